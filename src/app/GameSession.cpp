@@ -1,0 +1,83 @@
+#include "app/GameSession.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/Config.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/StateDump.h"
+#include "platform/core/Time.h"
+
+namespace fs = std::filesystem;
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "branchbirds").string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/branchbirds").string();
+    return (fs::temp_directory_path() / "branchbirds").string();
+}
+
+GameSession::~GameSession() {
+    engine::StateDump::removeSection("store");
+    engine::KeyValueStore::setInstance(nullptr);
+}
+
+void GameSession::storeAssignment(engine::KeyValueStore& store, const std::string& key, const std::string& value) {
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(value.c_str(), &end, 10);
+    if (!value.empty() && end && *end == '\0' && errno == 0 && n >= INT32_MIN && n <= INT32_MAX)
+        store.SetInt(key, int(n));
+    else
+        store.SetString(key, value);
+}
+
+std::string GameSession::start(const Options& o) {
+    options_ = o;
+    if (!o.assetsDir.empty()) engine::Config::setAssetsDir(o.assetsDir);
+    std::string assets = engine::Config::assetsDir();
+    if (auto err = engine::Config::loadFile((fs::path(assets) / "config.json").string()); !err.empty())
+        return "settings: " + err;
+    engine::Config::applyEnvironment();
+    for (auto& s : o.configSets)
+        if (auto err = engine::Config::applyOverride(s); !err.empty()) return "--set: " + err;
+
+    std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create the data directory " + dir + ": " + ec.message();
+    engine::Config::setDataDir(dir);
+    engine::Log::openFile((fs::path(dir) / "game.log").string());
+
+    store_.open(dir);
+    engine::KeyValueStore::setInstance(&store_);
+    for (auto& s : o.storeSets) {
+        auto eq = s.find('=');
+        storeAssignment(store_, s.substr(0, eq), s.substr(eq + 1));
+    }
+    if (!o.storeSets.empty()) store_.Save();
+    engine::StateDump::addSection("store", [this] { return store_.toJson(); });
+
+    if (o.seed) engine::Random::seed(*o.seed);
+    else engine::Random::seedFromSystem();
+    engine::Screen::width = o.width;
+    engine::Screen::height = o.height;
+    engine::Application::isHeadless = o.headless;
+
+    scene_ = std::make_unique<engine::Scene>();
+    engine::SceneLoader loader(*scene_);
+    auto result = loader.loadAssets(assets);
+    if (!result.ok()) return "the scene could not be loaded:\n" + result.message();
+    return "";
+}
+
+void GameSession::quit() {
+    if (quitDone_ || !scene_) return;
+    quitDone_ = true;
+    scene_->quit();
+    // Give fire-and-forget requests a last frame to go out.
+    engine::Input::beginFrame();
+    scene_->tick(0);
+}

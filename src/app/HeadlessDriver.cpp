@@ -1,0 +1,217 @@
+#include "app/HeadlessDriver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/StateDump.h"
+#include "platform/core/Time.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+std::map<std::string, HeadlessDriver::Step>& steps() {
+    static std::map<std::string, HeadlessDriver::Step> s;
+    return s;
+}
+
+// Follows "Component.field.sub[2]" into a dumped object.
+const json* fieldOf(const json& object, const std::string& spec, std::string& error) {
+    auto dot = spec.find('.');
+    if (dot == std::string::npos) {
+        error = "\"field\" must be Component.field";
+        return nullptr;
+    }
+    const json& comps = object["components"];
+    std::string comp = spec.substr(0, dot);
+    if (!comps.contains(comp)) {
+        error = "the object has no component " + comp;
+        return nullptr;
+    }
+    const json* cur = &comps[comp];
+    std::string rest = spec.substr(dot + 1);
+    std::stringstream ss(rest);
+    std::string part;
+    while (std::getline(ss, part, '.')) {
+        std::string key = part;
+        std::vector<size_t> indices;
+        while (!key.empty() && key.back() == ']') {
+            auto open = key.rfind('[');
+            if (open == std::string::npos) break;
+            indices.insert(indices.begin(), std::stoul(key.substr(open + 1, key.size() - open - 2)));
+            key = key.substr(0, open);
+        }
+        if (!key.empty()) {
+            if (!cur->is_object() || !cur->contains(key)) {
+                error = "no field " + spec;
+                return nullptr;
+            }
+            cur = &(*cur)[key];
+        }
+        for (size_t i : indices) {
+            if (!cur->is_array() || i >= cur->size()) {
+                error = "index out of range in " + spec;
+                return nullptr;
+            }
+            cur = &(*cur)[i];
+        }
+    }
+    return cur;
+}
+
+bool valuesEqual(const json& a, const json& b) {
+    if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) < 1e-4;
+    return a == b;
+}
+
+std::string writeFile(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    if (!out) return "cannot write " + path;
+    out << text;
+    return out ? "" : "cannot write " + path;
+}
+
+const bool builtins = [] {
+    HeadlessDriver::addStep("wait", [](const json& a, DriverContext& ctx) -> std::string {
+        if (!a.is_number() || a.get<double>() < 0) return "\"wait\" needs seconds";
+        double dt = ctx.session.options().dt;
+        long n = long(std::ceil(a.get<double>() / dt - 1e-9));
+        ctx.driver.frames(n);
+        return "";
+    });
+    HeadlessDriver::addStep("frames", [](const json& a, DriverContext& ctx) -> std::string {
+        if (!a.is_number_integer() || a.get<long>() < 0) return "\"frames\" needs a whole number";
+        ctx.driver.frames(a.get<long>());
+        return "";
+    });
+    HeadlessDriver::addStep("dump", [](const json& a, DriverContext& ctx) -> std::string {
+        if (!a.is_string()) return "\"dump\" needs a file name";
+        return writeFile(ctx.resolveFile(a.get<std::string>()), engine::StateDump::dump(ctx.session.scene()).dump(1));
+    });
+    HeadlessDriver::addStep("store", [](const json& a, DriverContext& ctx) -> std::string {
+        if (!a.is_object()) return "\"store\" needs an object of keys and values";
+        auto& store = ctx.session.store();
+        for (auto& [k, v] : a.items()) {
+            if (v.is_number_integer()) store.SetInt(k, v.get<int>());
+            else if (v.is_number_float()) store.SetFloat(k, v.get<float>());
+            else if (v.is_string()) store.SetString(k, v.get<std::string>());
+            else return "\"store\": " + k + " must be a number or a text";
+        }
+        return store.Save() ? "" : "the store could not be saved";
+    });
+    HeadlessDriver::addStep("expect", [](const json& a, DriverContext& ctx) -> std::string {
+        if (!a.is_object() || !a.contains("path")) return "\"expect\" needs a \"path\"";
+        engine::GameObject* o = ctx.findObject(a["path"]);
+        if (!o) return "expect: no object " + a["path"].dump();
+        json d = engine::StateDump::dumpObject(*o);
+        if (a.contains("active")) {
+            bool want = a["active"].get<bool>();
+            if (o->activeInHierarchy() != want)
+                return "expect: " + o->path() + " is " + (want ? "not active" : "active") + " in hierarchy";
+        }
+        if (a.contains("field")) {
+            std::string err;
+            const json* v = fieldOf(d, a["field"].get<std::string>(), err);
+            if (!v) return "expect: " + o->path() + ": " + err;
+            if (a.contains("equals") && !valuesEqual(*v, a["equals"]))
+                return "expect: " + o->path() + " " + a["field"].get<std::string>() + " is " + v->dump() +
+                       ", expected " + a["equals"].dump();
+        }
+        return "";
+    });
+    return true;
+}();
+}  // namespace
+
+std::string DriverContext::resolveFile(const std::string& name) const {
+    fs::path p(name);
+    if (p.is_absolute() || scriptDir.empty()) return p.string();
+    return (fs::path(scriptDir) / p).string();
+}
+
+engine::GameObject* DriverContext::findObject(const json& ref) const {
+    if (!ref.is_string()) return nullptr;
+    return session.scene().find(ref.get<std::string>());
+}
+
+void HeadlessDriver::addStep(const std::string& name, Step step) { steps()[name] = std::move(step); }
+
+void HeadlessDriver::queuePress(engine::Vector2 p) {
+    pressQueued_ = true;
+    press_ = p;
+}
+
+void HeadlessDriver::frame() {
+    engine::Input::beginFrame();
+    if (releaseQueued_) {
+        engine::Input::release(press_);
+        releaseQueued_ = false;
+    }
+    if (pressQueued_) {
+        engine::Input::press(press_);
+        pressQueued_ = false;
+        releaseQueued_ = true;
+    }
+    session_.scene().tick(float(session_.options().dt));
+}
+
+void HeadlessDriver::frames(long n) {
+    for (long i = 0; i < n; ++i) frame();
+}
+
+std::string HeadlessDriver::runSteps(const json& script, const std::string& scriptDir) {
+    if (!script.is_array()) return "the script must be a JSON array of steps";
+    DriverContext ctx{session_, *this, scriptDir};
+    for (size_t i = 0; i < script.size(); ++i) {
+        const json& step = script[i];
+        if (!step.is_object() || step.size() != 1)
+            return "step " + std::to_string(i + 1) + ": a step is an object with one key, got " + step.dump();
+        auto& [name, arg] = *step.items().begin();
+        auto it = steps().find(name);
+        if (it == steps().end()) return "step " + std::to_string(i + 1) + ": unknown step \"" + name + "\"";
+        std::string err = it->second(arg, ctx);
+        if (!err.empty()) return "step " + std::to_string(i + 1) + " (" + name + "): " + err;
+    }
+    return "";
+}
+
+int HeadlessDriver::run() {
+    const Options& o = session_.options();
+    if (o.script.empty()) {
+        if (o.frames >= 0) frames(o.frames);
+        else
+            for (;;) frame();  // until the process is stopped
+        session_.quit();
+        return 0;
+    }
+    std::ifstream in(o.script);
+    if (!in) {
+        std::cerr << "error: cannot read the script " << o.script << "\n";
+        return 1;
+    }
+    json script;
+    try {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        script = json::parse(ss.str(), nullptr, true, true);
+    } catch (const std::exception& e) {
+        std::cerr << "error: the script " << o.script << " is not valid JSON: " << e.what() << "\n";
+        return 1;
+    }
+    std::string err = runSteps(script, fs::path(o.script).parent_path().string());
+    session_.quit();
+    if (!err.empty()) {
+        std::cerr << "error: " << err << "\n";
+        engine::Log::error("script failed: " + err);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The headless driver: runs the frame loop on a virtual clock and executes a script, a JSON array of
+// steps such as {"wait": 1.5}, {"frames": 3}, {"dump": "out.json"}, {"expect": {...}}, {"store": {...}}.
+// Other parts of the app add steps (tap, press, type, screenshot) with HeadlessDriver::addStep.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/GameSession.h"
+
+class HeadlessDriver;
+
+struct DriverContext {
+    GameSession& session;
+    HeadlessDriver& driver;
+    // Relative file names in steps resolve against the script's folder.
+    std::string resolveFile(const std::string& name) const;
+    // An object by path ("A/B#1") or id ("@12"); null when there is none.
+    engine::GameObject* findObject(const nlohmann::json& ref) const;
+    std::string scriptDir;
+};
+
+class HeadlessDriver {
+public:
+    // A step handler returns "" on success or a message that stops the run.
+    using Step = std::function<std::string(const nlohmann::json& arg, DriverContext& ctx)>;
+    static void addStep(const std::string& name, Step step);
+
+    explicit HeadlessDriver(GameSession& session) : session_(session) {}
+    // Runs the script (or the frame count); returns the process exit status.
+    int run();
+    // Steps from a JSON array; "" or the first failure.
+    std::string runSteps(const nlohmann::json& steps, const std::string& scriptDir);
+    // One frame of the loop: input, steps, timers, sequences, delayed calls, destroys, render hooks.
+    void frame();
+    void frames(long n);
+
+    // Input a step wants seen by the next frame (a press at a screen point).
+    void queuePress(engine::Vector2 screenPoint);
+
+private:
+    GameSession& session_;
+    bool pressQueued_ = false;
+    bool releaseQueued_ = false;
+    engine::Vector2 press_{};
+};

@@ -1,0 +1,77 @@
+#include "platform/core/Component.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace engine {
+
+Component::~Component() { delete methods_; }
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name; }
+const std::string& Component::tag() const { return gameObject_->tag; }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (gameObject_ && gameObject_->scene()) gameObject_->scene()->componentEnabledChanged(*this);
+}
+
+void Component::InvokeRepeating(const std::string& method, float delay, float period) {
+    Scene::current().runTimer(this, method, delay, period);
+}
+void Component::Invoke(const std::string& method, float delay) { Scene::current().runTimer(this, method, delay, 0); }
+void Component::CancelInvoke(const std::string& method) { Scene::current().cancelTimer(this, &method); }
+void Component::CancelInvoke() { Scene::current().cancelTimer(this, nullptr); }
+bool Component::IsInvoking(const std::string& method) const { return Scene::current().hasTimer(this, method); }
+
+SequenceHandle Component::StartCoroutine(Sequence sequence) {
+    if (!sequence) return {};
+    return Scene::current().startSequence(this, sequence.release());
+}
+void Component::StopCoroutine(const SequenceHandle& handle) {
+    if (handle) Scene::current().stopSequences(this, handle.state().get());
+}
+void Component::StopAllCoroutines() { Scene::current().stopSequences(this); }
+
+void Component::collectMethods() {
+    if (methods_) return;
+    methods_ = new std::map<std::string, std::function<void()>>();
+    FieldVisitor v([this](const std::string& n, std::function<void()> fn) { (*methods_)[n] = std::move(fn); });
+    fields(v);
+}
+
+bool Component::hasMethod(const std::string& method) {
+    collectMethods();
+    return methods_->count(method) > 0;
+}
+
+bool Component::callMethod(const std::string& method) {
+    collectMethods();
+    auto it = methods_->find(method);
+    if (it == methods_->end()) return false;
+    auto fn = it->second;  // the call may replace the table
+    fn();
+    return true;
+}
+
+namespace {
+std::map<std::string, ComponentRegistry::Factory>& registry() {
+    static std::map<std::string, ComponentRegistry::Factory> r;
+    return r;
+}
+}  // namespace
+
+void ComponentRegistry::add(const std::string& name, Factory f) { registry()[name] = std::move(f); }
+Component* ComponentRegistry::create(const std::string& name) {
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second();
+}
+bool ComponentRegistry::has(const std::string& name) { return registry().count(name) > 0; }
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// Base of every game class: lifecycle steps the engine calls, the authored field list, timers by
+// method name and step sequences.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Sequence.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    // Lifecycle, in engine order.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+
+    // Authored fields and methods callable by name.
+    virtual void fields(FieldVisitor&) {}
+    virtual const char* typeName() const = 0;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& t) const { return tag() == t; }
+
+    // The component's own switch; only components that the engine calls can be switched.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // Timers by method name on scaled time; they run on while the object is switched off.
+    void InvokeRepeating(const std::string& method, float delay, float period);
+    void Invoke(const std::string& method, float delay);
+    void CancelInvoke(const std::string& method);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& method) const;
+
+    // Step sequences: the sequence runs until its first wait inside this call.
+    SequenceHandle StartCoroutine(Sequence sequence);
+    void StopCoroutine(const SequenceHandle& handle);
+    void StopAllCoroutines();
+
+    // Calls a method listed in fields() by name; false when there is none.
+    bool callMethod(const std::string& method);
+    bool hasMethod(const std::string& method);
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroyPending_ = false;
+    std::map<std::string, std::function<void()>>* methods_ = nullptr;
+    void collectMethods();
+};
+
+// Component type registry for scene files: ENGINE_COMPONENT(Name) in the class body,
+// ENGINE_REGISTER(Name) once in its .cpp.
+class ComponentRegistry {
+public:
+    using Factory = std::function<Component*()>;
+    static void add(const std::string& name, Factory f);
+    static Component* create(const std::string& name);
+    static bool has(const std::string& name);
+};
+
+#define ENGINE_COMPONENT(Name)                                 \
+public:                                                        \
+    static constexpr const char* kTypeName = #Name;            \
+    const char* typeName() const override { return kTypeName; }
+
+#define ENGINE_REGISTER(Name)                                                              \
+    namespace {                                                                            \
+    const bool registered_##Name = [] {                                                    \
+        ::engine::ComponentRegistry::add(#Name, [] { return static_cast<::engine::Component*>(new Name()); }); \
+        return true;                                                                       \
+    }();                                                                                   \
+    }
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#include "platform/core/Config.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+nlohmann::json& values() {
+    static nlohmann::json v = nlohmann::json::object();
+    return v;
+}
+std::string& dataDirRef() {
+    static std::string d;
+    return d;
+}
+std::string& assetsDirRef() {
+    static std::string d = GAME_ASSETS_DIR;
+    return d;
+}
+nlohmann::json parseScalar(const std::string& text) {
+    if (text == "true") return true;
+    if (text == "false") return false;
+    if (!text.empty()) {
+        char* end = nullptr;
+        double d = std::strtod(text.c_str(), &end);
+        if (end && *end == '\0') {
+            if (text.find_first_of(".eE") == std::string::npos) return (long long)d;
+            return d;
+        }
+    }
+    return text;
+}
+}  // namespace
+
+std::string Config::loadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return "cannot read " + path;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        auto j = nlohmann::json::parse(ss.str(), nullptr, true, true);
+        if (!j.is_object()) return path + ": expected an object";
+        for (auto& [k, v] : j.items()) values()[k] = v;
+    } catch (const std::exception& e) {
+        return path + ": " + e.what();
+    }
+    return "";
+}
+
+void Config::applyEnvironment() {
+    const std::string prefix = "BRANCHBIRDS_";
+    for (char** e = environ; e && *e; ++e) {
+        std::string kv = *e;
+        if (kv.rfind(prefix, 0) != 0) continue;
+        auto eq = kv.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = kv.substr(prefix.size(), eq - prefix.size());
+        std::string value = kv.substr(eq + 1);
+        // Match an existing key case-insensitively, so BRANCHBIRDS_GAMESERVERURL sets gameServerUrl.
+        std::string match = key;
+        for (auto& [k, _] : values().items()) {
+            std::string up = k;
+            for (auto& ch : up) ch = char(std::toupper((unsigned char)ch));
+            if (up == key) match = k;
+        }
+        values()[match] = parseScalar(value);
+    }
+}
+
+std::string Config::applyOverride(const std::string& a) {
+    auto eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) return "expected key=value, got \"" + a + "\"";
+    values()[a.substr(0, eq)] = parseScalar(a.substr(eq + 1));
+    return "";
+}
+
+std::string Config::getString(const std::string& key, const std::string& def) {
+    auto it = values().find(key);
+    if (it == values().end()) return def;
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();
+}
+double Config::getNumber(const std::string& key, double def) {
+    auto it = values().find(key);
+    if (it == values().end()) return def;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        char* end = nullptr;
+        std::string s = it->get<std::string>();
+        double d = std::strtod(s.c_str(), &end);
+        if (end && *end == '\0' && !s.empty()) return d;
+    }
+    return def;
+}
+bool Config::getBool(const std::string& key, bool def) {
+    auto it = values().find(key);
+    if (it == values().end()) return def;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0;
+    if (it->is_string()) return it->get<std::string>() == "true" || it->get<std::string>() == "1";
+    return def;
+}
+bool Config::has(const std::string& key) { return values().contains(key); }
+void Config::set(const std::string& key, nlohmann::json value) { values()[key] = std::move(value); }
+void Config::reset() { values() = nlohmann::json::object(); }
+const nlohmann::json& Config::all() { return values(); }
+
+const std::string& Config::dataDir() { return dataDirRef(); }
+void Config::setDataDir(const std::string& d) { dataDirRef() = d; }
+const std::string& Config::assetsDir() { return assetsDirRef(); }
+void Config::setAssetsDir(const std::string& d) { assetsDirRef() = d; }
+
+}  // namespace engine

@@ -1,0 +1,682 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace engine {
+
+GameObject* findRootPath(const std::vector<std::unique_ptr<GameObject>>& roots, const std::string& path);
+
+namespace {
+Scene* currentScene = nullptr;
+
+std::vector<std::function<void(Scene&)>>& installers() {
+    static std::vector<std::function<void(Scene&)>> list;
+    return list;
+}
+
+void collectSubtree(GameObject& o, std::vector<GameObject*>& out, bool activeSelfOnly) {
+    if (activeSelfOnly && !o.activeSelf()) return;
+    out.push_back(&o);
+    for (auto& c : o.children()) collectSubtree(*c, out, activeSelfOnly);
+}
+}  // namespace
+
+Scene::Scene() : previous_(currentScene) {
+    currentScene = this;
+    Time::time = Time::unscaledTime = Time::deltaTime = Time::unscaledDeltaTime = 0;
+    Time::timeScale = 1;
+    Time::frameCount = 0;
+    for (auto& install : installers()) install(*this);
+}
+
+void Scene::registerSystemInstaller(std::function<void(Scene&)> installer) {
+    installers().push_back(std::move(installer));
+}
+
+Scene::~Scene() {
+    // Free objects without running their steps; stop sequences first so their frames die cleanly.
+    for (auto& r : sequences_)
+        if (r->handle) r->handle.destroy();
+    sequences_.clear();
+    roots_.clear();
+    templates_.clear();
+    if (currentScene == this) currentScene = previous_;
+}
+
+Scene& Scene::current() {
+    if (!currentScene) throw std::logic_error("no scene");
+    return *currentScene;
+}
+bool Scene::hasCurrent() { return currentScene != nullptr; }
+
+void Scene::guarded(Component& c, const char* step, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::error(std::string(c.typeName()) + "." + step + " on '" + c.gameObject().path() + "' failed: " + e.what());
+    } catch (...) {
+        Log::error(std::string(c.typeName()) + "." + step + " on '" + c.gameObject().path() + "' failed");
+    }
+}
+
+// ---- objects ----
+
+GameObject* Scene::createObject(const std::string& name, GameObject* parent, const std::string& transformType) {
+    auto obj = std::make_unique<GameObject>(name);
+    GameObject* raw = obj.get();
+    raw->scene_ = this;
+    Component* t = ComponentRegistry::create(transformType);
+    if (!dynamic_cast<Transform*>(t)) {
+        delete t;
+        t = ComponentRegistry::create("Transform");
+    }
+    raw->addComponent(std::unique_ptr<Component>(t));
+    raw->parent_ = parent;
+    bool was = parent ? parent->activeInHierarchy() : true;
+    (void)was;
+    if (parent) parent->children_.push_back(std::move(obj));
+    else roots_.push_back(std::move(obj));
+    registerObject(raw);
+    // A new object is active; under an active parent it comes into being active.
+    if (raw->activeInHierarchy()) onActivationChanged(*raw, false);
+    return raw;
+}
+
+GameObject* Scene::createTemplate(const std::string& name, const std::string& transformType) {
+    auto obj = std::make_unique<GameObject>(name);
+    GameObject* raw = obj.get();
+    raw->scene_ = this;
+    raw->templateRoot_ = true;
+    Component* t = ComponentRegistry::create(transformType);
+    if (!dynamic_cast<Transform*>(t)) {
+        delete t;
+        t = ComponentRegistry::create("Transform");
+    }
+    raw->addComponent(std::unique_ptr<Component>(t));
+    templates_[name] = std::move(obj);
+    registerObject(raw);
+    return raw;
+}
+
+GameObject* Scene::findTemplate(const std::string& name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : it->second.get();
+}
+
+void Scene::registerObject(GameObject* o) { byId_[o->instanceId()] = o; }
+void Scene::unregisterObject(GameObject* o) { byId_.erase(o->instanceId()); }
+
+GameObject* Scene::findById(uint64_t id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+GameObject* Scene::find(const std::string& path) const {
+    if (path.empty()) return nullptr;
+    if (path[0] == '@') {
+        try {
+            return findById(std::stoull(path.substr(1)));
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    const std::string tpl = "<template>";
+    if (path.rfind(tpl, 0) == 0) {
+        std::string rest = path.substr(tpl.size());
+        size_t slash = rest.find('/');
+        GameObject* t = findTemplate(rest.substr(0, slash));
+        if (!t || slash == std::string::npos) return t;
+        return t->find(rest.substr(slash + 1));
+    }
+    return findRootPath(roots_, path);
+}
+
+void Scene::visit(const std::function<bool(GameObject&)>& fn) const {
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (!fn(o)) return;
+        // Index loop: a visitor may add children.
+        for (size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i]);
+    };
+    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    visit([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return false;
+        if (o.tag == tag) out.push_back(&o);
+        return true;
+    });
+    return out;
+}
+
+// ---- lifecycle ----
+
+void Scene::activateComponent(Component& c) {
+    Ref<Component> ref(&c);
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        guarded(c, "Awake", [&] { c.Awake(); });
+    }
+    if (!ref || !c.gameObject().activeInHierarchy()) return;
+    if (c.enabled_ && !c.enableCalled_) {
+        c.enableCalled_ = true;
+        guarded(c, "OnEnable", [&] { c.OnEnable(); });
+    }
+}
+
+void Scene::activateSubtree(GameObject& obj) {
+    std::vector<GameObject*> list;
+    collectSubtree(obj, list, true);
+    std::vector<Ref<Component>> comps;
+    for (GameObject* o : list)
+        for (auto& c : o->components()) comps.emplace_back(c.get());
+    for (auto& c : comps) {
+        if (!c || !c->gameObject().activeInHierarchy()) continue;
+        activateComponent(*c);
+    }
+}
+
+void Scene::deactivateSubtree(GameObject& obj) {
+    std::vector<GameObject*> list;
+    collectSubtree(obj, list, true);
+    std::vector<Ref<Component>> comps;
+    for (GameObject* o : list)
+        for (auto& c : o->components()) comps.emplace_back(c.get());
+    for (auto& c : comps) {
+        if (!c) continue;
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            Component& raw = *c;
+            guarded(raw, "OnDisable", [&] { raw.OnDisable(); });
+        }
+        if (c) stopSequences(c.get());
+    }
+}
+
+void Scene::onActivationChanged(GameObject& obj, bool wasActive) {
+    if (building() || obj.isTemplate()) return;
+    bool now = obj.activeInHierarchy();
+    if (now == wasActive) return;
+    if (now) activateSubtree(obj);
+    else deactivateSubtree(obj);
+}
+
+void Scene::componentAdded(Component& c) {
+    if (building() || c.gameObject().isTemplate()) return;
+    if (c.gameObject().activeInHierarchy()) activateComponent(c);
+}
+
+void Scene::componentEnabledChanged(Component& c) {
+    if (building() || !c.awoken_ || !c.gameObject().activeInHierarchy()) return;
+    if (c.enabled_ && !c.enableCalled_) {
+        c.enableCalled_ = true;
+        guarded(c, "OnEnable", [&] { c.OnEnable(); });
+    } else if (!c.enabled_ && c.enableCalled_) {
+        c.enableCalled_ = false;
+        guarded(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+}
+
+void Scene::endBuild() {
+    if (--building_ > 0) return;
+    building_ = 0;
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        GameObject& r = *roots_[i];
+        if (r.activeInHierarchy()) activateSubtree(r);
+    }
+}
+
+// ---- cloning ----
+
+namespace {
+// Writes references as instance ids; reads them back through the original-to-clone map.
+class CloneRefs : public RefContext {
+public:
+    CloneRefs(Scene& s, const std::map<const GameObject*, GameObject*>& m) : scene_(s), map_(m) {}
+    json writeObject(const GameObject* t) override { return json{{"id", t->instanceId()}}; }
+    json writeComponent(const Component* t) override {
+        const GameObject& o = t->gameObject();
+        int index = 0;
+        for (size_t i = 0; i < o.components().size(); ++i)
+            if (o.components()[i].get() == t) index = int(i);
+        return json{{"id", o.instanceId()}, {"component", index}};
+    }
+    GameObject* readObject(const json& j) override {
+        GameObject* o = scene_.findById(j.value("id", uint64_t(0)));
+        if (!o) return nullptr;
+        auto it = map_.find(o);
+        return it == map_.end() ? o : it->second;
+    }
+    Component* readComponent(const json& j, const std::function<bool(Component*)>&) override {
+        GameObject* o = readObject(j);
+        size_t index = j.value("component", size_t(0));
+        if (!o || index >= o->components().size()) return nullptr;
+        return o->components()[index].get();
+    }
+
+private:
+    Scene& scene_;
+    const std::map<const GameObject*, GameObject*>& map_;
+};
+
+void cloneStructure(Scene& scene, const GameObject& src, GameObject* parent,
+                    std::map<const GameObject*, GameObject*>& map, std::vector<std::pair<Component*, Component*>>& pairs) {
+    GameObject* dst = scene.createObject(src.name, parent, src.components()[0]->typeName());
+    dst->tag = src.tag;
+    dst->SetActive(src.activeSelf());
+    map[&src] = dst;
+    pairs.emplace_back(src.components()[0].get(), dst->components()[0].get());
+    for (size_t i = 1; i < src.components().size(); ++i) {
+        Component* sc = src.components()[i].get();
+        Component* dc = ComponentRegistry::create(sc->typeName());
+        if (!dc) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
+        dc->setEnabled(sc->enabled());
+        dst->addComponent(std::unique_ptr<Component>(dc));
+        pairs.emplace_back(sc, dc);
+    }
+    for (auto& ch : src.children()) cloneStructure(scene, *ch, dst, map, pairs);
+}
+}  // namespace
+
+GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
+    Vector3 pos = original.transform().position();
+    Quaternion rot = original.transform().rotation();
+    GameObject* clone = nullptr;
+    beginBuild();
+    try {
+        std::map<const GameObject*, GameObject*> map;
+        std::vector<std::pair<Component*, Component*>> pairs;
+        cloneStructure(*this, original, parent, map, pairs);
+        clone = map[&original];
+        CloneRefs refs(*this, map);
+        for (auto& [src, dst] : pairs) {
+            json data = json::object();
+            FieldVisitor w(FieldVisitor::Mode::Write, data, &refs);
+            src->fields(w);
+            FieldVisitor r(FieldVisitor::Mode::Read, data, &refs);
+            dst->fields(r);
+        }
+        clone->name = original.name + "(Clone)";
+        // Without a parent the clone keeps the original's world placement; under one, its local values.
+        if (!parent) clone->transform().SetPositionAndRotation(pos, rot);
+    } catch (...) {
+        --building_;
+        throw;
+    }
+    --building_;
+    if (!building() && clone->activeInHierarchy()) activateSubtree(*clone);
+    return clone;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, GameObject* parent) {
+    beginBuild();
+    GameObject* clone = nullptr;
+    try {
+        clone = Instantiate(original, parent);
+        clone->transform().SetPositionAndRotation(position, rotation);
+    } catch (...) {
+        --building_;
+        throw;
+    }
+    --building_;
+    if (!building() && clone->activeInHierarchy()) activateSubtree(*clone);
+    return clone;
+}
+
+// ---- destroying ----
+
+void Scene::Destroy(GameObject* obj, float delay) {
+    if (!obj || !obj->alive()) return;
+    if (delay > 0) {
+        Ref<GameObject> ref(obj);
+        delayedCall(delay, false, [this, ref] {
+            if (ref) Destroy(ref.get());
+        });
+        return;
+    }
+    if (obj->destroyPending_) return;
+    obj->destroyPending_ = true;
+    destroyQueue_.emplace_back(obj);
+}
+
+void Scene::Destroy(Component* c, float delay) {
+    if (!c || !c->alive()) return;
+    if (dynamic_cast<Transform*>(c)) return Destroy(&c->gameObject(), delay);
+    if (delay > 0) {
+        Ref<Component> ref(c);
+        delayedCall(delay, false, [this, ref] {
+            if (ref) Destroy(ref.get());
+        });
+        return;
+    }
+    if (c->destroyPending_) return;
+    c->destroyPending_ = true;
+    destroyComponentQueue_.emplace_back(c);
+}
+
+void Scene::destroyComponentNow(Component* c) {
+    Ref<Component> ref(c);
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        guarded(*c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    if (!ref) return;
+    if (c->awoken_) guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (!ref) return;
+    stopSequences(c);
+    cancelTimer(c, nullptr);
+    cancelDelayedCalls(c);
+    GameObject& o = c->gameObject();
+    auto& comps = o.components_;
+    for (auto it = comps.begin(); it != comps.end(); ++it)
+        if (it->get() == c) {
+            c->markDestroyed();
+            comps.erase(it);
+            break;
+        }
+}
+
+void Scene::destroyNow(GameObject* obj) {
+    Ref<GameObject> ref(obj);
+    if (obj->activeInHierarchy()) deactivateSubtree(*obj);
+    if (!ref) return;
+    std::vector<GameObject*> list;
+    collectSubtree(*obj, list, false);
+    std::vector<Ref<Component>> comps;
+    for (GameObject* o : list)
+        for (auto& c : o->components()) comps.emplace_back(c.get());
+    for (auto& c : comps) {
+        if (!c) continue;
+        Component* raw = c.get();
+        if (raw->awoken_) guarded(*raw, "OnDestroy", [&] { raw->OnDestroy(); });
+    }
+    if (!ref) return;
+    // Collect again: OnDestroy may have added children.
+    list.clear();
+    collectSubtree(*obj, list, false);
+    for (GameObject* o : list) {
+        for (auto& c : o->components()) {
+            stopSequences(c.get());
+            cancelTimer(c.get(), nullptr);
+            cancelDelayedCalls(c.get());
+            c->markDestroyed();
+        }
+        cancelDelayedCalls(o);
+        o->markDestroyed();
+        unregisterObject(o);
+    }
+    auto& siblings = obj->parent_ ? obj->parent_->children_ : roots_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (it->get() == obj) {
+            auto owned = std::move(*it);
+            siblings.erase(it);
+            break;  // owned frees the subtree here
+        }
+}
+
+void Scene::runDestroys() {
+    // Destroy steps may destroy more; keep going until the queue settles.
+    for (int round = 0; round < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty()); ++round) {
+        auto comps = std::move(destroyComponentQueue_);
+        destroyComponentQueue_.clear();
+        for (auto& c : comps)
+            if (c) destroyComponentNow(c.get());
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& o : objs)
+            if (o) destroyNow(o.get());
+    }
+}
+
+// ---- timers ----
+
+void Scene::runTimer(Component* c, const std::string& method, float delay, float period) {
+    cancelTimer(c, &method);
+    timers_.push_back(Timer{Ref<Component>(c), method, time_ + double(std::max(0.0f, delay)), std::max(0.0f, period)});
+}
+
+void Scene::cancelTimer(Component* c, const std::string* method) {
+    std::erase_if(timers_, [&](const Timer& t) {
+        return (!t.owner || t.owner.get() == c) && (!method || t.method == *method);
+    });
+}
+
+bool Scene::hasTimer(const Component* c, const std::string& method) const {
+    for (auto& t : timers_)
+        if (t.owner.get() == c && t.method == method) return true;
+    return false;
+}
+
+void Scene::runTimers() {
+    // Snapshot by identity: a timer call may cancel, replace or add timers.
+    struct Due {
+        Component* owner;
+        std::string method;
+        double next;
+    };
+    std::vector<Due> due;
+    for (auto& t : timers_)
+        if (t.owner && t.next <= time_) due.push_back({t.owner.get(), t.method, t.next});
+    for (auto& d : due) {
+        auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) {
+            return t.owner.get() == d.owner && t.method == d.method && t.next == d.next;
+        });
+        if (it == timers_.end() || !it->owner) continue;
+        Ref<Component> owner = it->owner;
+        std::string method = it->method;
+        if (it->period > 0) {
+            it->next += it->period;
+            if (it->next <= time_) it->next = time_ + it->period;  // no bursts after a long frame
+        } else {
+            timers_.erase(it);
+        }
+        Component& c = *owner;
+        guarded(c, method.c_str(), [&] {
+            if (!c.callMethod(method)) Log::error("Trying to Invoke method: " + std::string(c.typeName()) + "." + method + " couldn't be called.");
+        });
+    }
+    std::erase_if(timers_, [](const Timer& t) { return !t.owner; });
+}
+
+// ---- sequences ----
+
+void Sequence::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::error(std::string("step sequence") + (owner ? " on '" + owner->gameObject().path() + "'" : "") +
+                   " failed: " + e.what());
+    } catch (...) {
+        Log::error("step sequence failed");
+    }
+}
+
+Sequence::promise_type::SubAwaiter Sequence::promise_type::await_transform(Sequence&& s) {
+    if (!s || !owner) return SubAwaiter{nullptr};
+    SequenceHandle h = Scene::current().startSequence(owner, s.release());
+    return SubAwaiter{h.state()};
+}
+
+SequenceHandle Scene::startSequence(Component* owner, Sequence::Handle h) {
+    auto state = h.promise().state;
+    h.promise().owner = owner;
+    if (!owner || !owner->gameObject().activeInHierarchy()) {
+        // The engine refuses to start a sequence on a switched-off object.
+        Log::warning("Coroutine couldn't be started because the game object '" +
+                     (owner ? owner->gameObject().name : std::string("?")) + "' is inactive!");
+        h.destroy();
+        state->done = true;
+        return SequenceHandle(state);
+    }
+    auto entry = std::make_unique<Running>(Running{Ref<Component>(owner), owner, h, state});
+    Running* raw = entry.get();
+    sequences_.push_back(std::move(entry));
+    raw->running = true;
+    h.resume();
+    raw->running = false;
+    if (h.done() || state->stopped) {
+        state->done = true;
+        h.destroy();
+        raw->handle = {};
+    }
+    return SequenceHandle(state);
+}
+
+void Scene::stopSequences(Component* owner, const SequenceState* only) {
+    for (auto& r : sequences_) {
+        if (!r->handle || r->ownerRaw != owner) continue;
+        if (only && r->state.get() != only) continue;
+        r->state->stopped = true;
+        r->state->done = true;
+        if (!r->running) {
+            r->handle.destroy();
+            r->handle = {};
+        }
+    }
+}
+
+void Scene::runSequences() {
+    std::vector<Running*> snapshot;
+    for (auto& r : sequences_) snapshot.push_back(r.get());
+    for (Running* r : snapshot) {
+        if (!r->handle || r->state->stopped) continue;
+        if (!r->owner) {
+            r->state->done = true;
+            r->handle.destroy();
+            r->handle = {};
+            continue;
+        }
+        auto& p = r->handle.promise();
+        if (p.ready && !p.ready()) continue;
+        p.ready = nullptr;
+        r->running = true;
+        r->handle.resume();
+        r->running = false;
+        if (r->handle.done() || r->state->stopped) {
+            r->state->done = true;
+            r->handle.destroy();
+            r->handle = {};
+        }
+    }
+    std::erase_if(sequences_, [](const std::unique_ptr<Running>& r) { return !r->handle; });
+}
+
+PolledAwaiter WaitForSeconds(float seconds) {
+    float until = Time::time + seconds;
+    return PolledAwaiter{[until] { return Time::time >= until; }};
+}
+PolledAwaiter WaitForSecondsRealtime(float seconds) {
+    float until = Time::unscaledTime + seconds;
+    return PolledAwaiter{[until] { return Time::unscaledTime >= until; }};
+}
+PolledAwaiter NextFrame() {
+    long frame = Time::frameCount;
+    // Never ready when first asked, so the sequence always gives up the rest of this frame.
+    return PolledAwaiter{[frame] { return Time::frameCount > frame; }};
+}
+PolledAwaiter WaitUntil(std::function<bool()> condition) { return PolledAwaiter{std::move(condition)}; }
+PolledAwaiter Wait(const SequenceHandle& other) {
+    auto s = other.state();
+    return PolledAwaiter{[s] { return !s || s->done; }};
+}
+
+// ---- delayed calls ----
+
+void Scene::delayedCall(float seconds, bool unscaled, std::function<void()> fn, const Object* owner) {
+    double due = (unscaled ? unscaledTime_ : time_) + double(seconds);
+    delayed_.push_back(Delayed{due, unscaled, std::move(fn), owner, owner ? owner->liveness() : nullptr});
+}
+
+void Scene::cancelDelayedCalls(const Object* owner) {
+    std::erase_if(delayed_, [&](const Delayed& d) { return d.owner == owner; });
+}
+
+void Scene::runDelayed() {
+    std::vector<Delayed> due;
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+        double now = it->unscaled ? unscaledTime_ : time_;
+        if (it->due <= now) {
+            due.push_back(std::move(*it));
+            it = delayed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
+    for (auto& d : due) {
+        if (d.ownerLive && !d.ownerLive->alive) continue;
+        try {
+            d.fn();
+        } catch (const std::exception& e) {
+            Log::error(std::string("delayed call failed: ") + e.what());
+        }
+    }
+}
+
+// ---- frame loop ----
+
+void Scene::addSystem(Phase phase, std::function<void()> fn) { systems_[phase].push_back(std::move(fn)); }
+
+void Scene::runUpdates() {
+    frameList_.clear();
+    visit([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return false;
+        for (auto& c : o.components())
+            if (c->enabled_ && c->awoken_ && !c->destroyPending_) frameList_.push_back(c.get());
+        return true;
+    });
+    std::vector<Ref<Component>> refs(frameList_.begin(), frameList_.end());
+    for (auto& r : refs) {
+        if (!r || r->started_ || !r->isActiveAndEnabled()) continue;
+        r->started_ = true;
+        Component& c = *r;
+        guarded(c, "Start", [&] { c.Start(); });
+    }
+    for (auto& r : refs) {
+        if (!r || !r->started_ || !r->isActiveAndEnabled()) continue;
+        Component& c = *r;
+        guarded(c, "Update", [&] { c.Update(); });
+    }
+}
+
+void Scene::tick(float unscaledDelta) {
+    float scaled = unscaledDelta * Time::timeScale;
+    Time::unscaledDeltaTime = unscaledDelta;
+    Time::deltaTime = scaled;
+    unscaledTime_ += unscaledDelta;
+    time_ += scaled;
+    Time::unscaledTime = float(unscaledTime_);
+    Time::time = float(time_);
+    ++Time::frameCount;
+
+    for (auto& fn : systems_[Phase::BeforeUpdate]) fn();
+    runUpdates();
+    for (auto& fn : systems_[Phase::AfterUpdate]) fn();
+    runTimers();
+    runSequences();
+    runDelayed();
+    runDestroys();
+    for (auto& fn : systems_[Phase::EndOfFrame]) fn();
+}
+
+void Scene::quit() {
+    std::vector<Ref<Component>> comps;
+    visit([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return false;
+        for (auto& c : o.components())
+            if (c->awoken_) comps.emplace_back(c.get());
+        return true;
+    });
+    for (auto& r : comps) {
+        if (!r) continue;
+        Component& c = *r;
+        guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); });
+    }
+}
+
+}  // namespace engine

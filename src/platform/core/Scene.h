@@ -1,0 +1,194 @@
+#pragma once
+// The one scene: owns the root objects and the templates, runs the frame loop, the timers, the step
+// sequences, the delayed calls and the destroys. `Scene::current()` is the engine's documented
+// singleton, the way the game reaches Instantiate, Destroy and the lookups.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Sequence.h"
+
+namespace engine {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene& current();
+    static bool hasCurrent();
+
+    // Objects. `transformType` names the first component ("Transform", or "RectTransform" for UI).
+    GameObject* createObject(const std::string& name, GameObject* parent = nullptr,
+                             const std::string& transformType = "Transform");
+    GameObject* createTemplate(const std::string& name, const std::string& transformType = "Transform");
+    GameObject* findTemplate(const std::string& name) const;
+    const std::map<std::string, std::unique_ptr<GameObject>>& templates() const { return templates_; }
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    // By path from the root, "#N" for same-named siblings, or "@ID".
+    GameObject* find(const std::string& path) const;
+    GameObject* findById(uint64_t id) const;
+
+    // Clones an object (a template or a scene object) with its subtree and components. References into
+    // the cloned subtree point at the clone; others are kept.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                            GameObject* parent = nullptr);
+    template <class T>
+    T* Instantiate(const T& component, GameObject* parent = nullptr) {
+        GameObject* clone = Instantiate(component.gameObject(), parent);
+        return componentAtSameIndex<T>(component, *clone);
+    }
+
+    // Takes effect at the end of the frame (or after `delay` seconds of game time).
+    void Destroy(GameObject* obj, float delay = 0);
+    void Destroy(Component* c, float delay = 0);
+
+    // Lookups in scene order (depth first, child order), active objects only unless asked.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        visit([&](GameObject& o) {
+            if (found) return false;
+            if (!includeInactive && !o.activeInHierarchy()) return false;
+            found = o.GetComponent<T>();
+            return !found;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        visit([&](GameObject& o) {
+            if (!includeInactive && !o.activeInHierarchy()) return false;
+            for (auto* t : o.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // Depth-first visit of the live scene; returning false skips that object's children.
+    void visit(const std::function<bool(GameObject&)>& fn) const;
+
+    // While building (scene loading), activation runs no lifecycle steps; endBuild() then runs the
+    // creation and enable steps of everything active, in scene order.
+    void beginBuild() { ++building_; }
+    void endBuild();
+    bool building() const { return building_ > 0; }
+
+    // One frame: per-frame steps, timers, sequences, delayed calls, destroys.
+    void tick(float unscaledDelta);
+    // Application quit: OnApplicationQuit on every active component.
+    void quit();
+
+    // Extra passes for engine systems (physics before the per-frame steps, animation and UI after).
+    enum class Phase { BeforeUpdate, AfterUpdate, EndOfFrame };
+    void addSystem(Phase phase, std::function<void()> fn);
+    // Engine systems (physics, UI, animation...) install themselves into every new scene.
+    static void registerSystemInstaller(std::function<void(Scene&)> installer);
+
+    // Called from lifecycle plumbing.
+    void runTimer(Component* c, const std::string& method, float delay, float period);
+    void cancelTimer(Component* c, const std::string* method);
+    bool hasTimer(const Component* c, const std::string& method) const;
+    SequenceHandle startSequence(Component* owner, Sequence::Handle h);
+    void stopSequences(Component* owner, const SequenceState* only = nullptr);
+    // A callback after `seconds` of game time or unscaled time.
+    void delayedCall(float seconds, bool unscaled, std::function<void()> fn, const Object* owner = nullptr);
+    void cancelDelayedCalls(const Object* owner);
+
+    void onActivationChanged(GameObject& obj, bool wasActive);
+    void componentAdded(Component& c);
+    void componentEnabledChanged(Component& c);
+
+    // Objects whose names were fixed; internal bookkeeping for ids.
+    void registerObject(GameObject* o);
+    void unregisterObject(GameObject* o);
+
+    // Runs a component step, catching and logging anything it throws.
+    static void guarded(Component& c, const char* step, const std::function<void()>& fn);
+
+    int timerCount() const { return int(timers_.size()); }
+    int sequenceCount() const { return int(sequences_.size()); }
+
+private:
+    template <class T>
+    static T* componentAtSameIndex(const T& c, GameObject& clone) {
+        auto& comps = c.gameObject().components();
+        for (size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].get() == &c) return dynamic_cast<T*>(clone.components()[i].get());
+        return nullptr;
+    }
+    void destroyNow(GameObject* obj);
+    void destroyComponentNow(Component* c);
+    void runUpdates();
+    void runTimers();
+    void runSequences();
+    void runDelayed();
+    void runDestroys();
+    void resumeSequence(size_t index);
+
+    struct Timer {
+        Ref<Component> owner;
+        std::string method;
+        double next;
+        float period;  // 0: once
+    };
+    struct Running {
+        Ref<Component> owner;
+        Component* ownerRaw;
+        Sequence::Handle handle;
+        std::shared_ptr<SequenceState> state;
+        bool running = false;
+    };
+    struct Delayed {
+        double due;
+        bool unscaled;
+        std::function<void()> fn;
+        const Object* owner;
+        std::shared_ptr<Liveness> ownerLive;
+    };
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::map<std::string, std::unique_ptr<GameObject>> templates_;
+    std::map<uint64_t, GameObject*> byId_;
+    std::vector<Timer> timers_;
+    std::vector<std::unique_ptr<Running>> sequences_;
+    std::vector<Delayed> delayed_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> destroyComponentQueue_;
+    std::map<Phase, std::vector<std::function<void()>>> systems_;
+    std::vector<Component*> frameList_;
+    double time_ = 0, unscaledTime_ = 0;
+    Scene* previous_ = nullptr;
+    int building_ = 0;
+    void activateSubtree(GameObject& obj);
+    void deactivateSubtree(GameObject& obj);
+    void activateComponent(Component& c);
+    friend class GameObject;
+};
+
+// Shorthands the game code uses.
+inline GameObject* Instantiate(const GameObject& o, GameObject* parent = nullptr) {
+    return Scene::current().Instantiate(o, parent);
+}
+inline GameObject* Instantiate(const GameObject& o, Vector3 pos, Quaternion rot, GameObject* parent = nullptr) {
+    return Scene::current().Instantiate(o, pos, rot, parent);
+}
+inline void Destroy(GameObject* o, float delay = 0) { Scene::current().Destroy(o, delay); }
+inline void Destroy(Component* c, float delay = 0) { Scene::current().Destroy(c, delay); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return Scene::current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Scene::current().FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace engine

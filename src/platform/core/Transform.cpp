@@ -1,0 +1,134 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace engine {
+
+ENGINE_REGISTER(Transform)
+
+void Transform::fields(FieldVisitor& v) {
+    v.field("localPosition", localPosition_);
+    v.field("localRotation", localRotation_);
+    v.field("localScale", localScale_);
+}
+
+Transform* Transform::parent() const {
+    GameObject* p = gameObject().parent();
+    return p ? &p->transform() : nullptr;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (Transform* p = parent()) return p->localToWorldMatrix() * local;
+    return local;
+}
+
+Vector3 Transform::position() const {
+    if (Transform* p = parent()) return p->TransformPoint(localPosition_);
+    return localPosition_;
+}
+
+void Transform::setPosition(Vector3 pos) {
+    if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
+    else localPosition_ = pos;
+}
+
+Quaternion Transform::rotation() const {
+    if (Transform* p = parent()) return p->rotation() * localRotation_;
+    return localRotation_;
+}
+
+void Transform::setRotation(Quaternion q) {
+    if (Transform* p = parent()) localRotation_ = (Quaternion::Inverse(p->rotation()) * q).normalized();
+    else localRotation_ = q;
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+
+void Transform::LookAt(Vector3 target, Vector3 up) {
+    Vector3 d = target - position();
+    if (d.sqrMagnitude() > 0) setRotation(Quaternion::LookRotation(d, up));
+}
+
+int Transform::childCount() const { return int(gameObject().children().size()); }
+
+Transform* Transform::GetChild(int index) const {
+    auto& ch = gameObject().children();
+    if (index < 0 || index >= int(ch.size())) throw std::out_of_range("Transform child index out of range");
+    return &ch[size_t(index)]->transform();
+}
+
+std::vector<std::unique_ptr<GameObject>>& Transform::siblingList(GameObject& o) {
+    if (o.parent_) return o.parent_->children_;
+    return const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots());
+}
+
+int Transform::GetSiblingIndex() const {
+    GameObject& o = gameObject();
+    if (!o.parent() && (!o.scene() || o.isTemplate())) return 0;
+    auto& list = siblingList(o);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &o) return int(i);
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    GameObject& o = gameObject();
+    if (!o.parent() && (!o.scene() || o.isTemplate())) return;
+    auto& list = siblingList(o);
+    int cur = GetSiblingIndex();
+    auto owned = std::move(list[size_t(cur)]);
+    list.erase(list.begin() + cur);
+    index = std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, std::move(owned));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    GameObject& o = gameObject();
+    GameObject* np = newParent ? &newParent->gameObject() : nullptr;
+    if (np == o.parent_) return;
+    for (GameObject* a = np; a; a = a->parent_)
+        if (a == &o) throw std::logic_error("SetParent would make an object its own ancestor");
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    bool was = o.activeInHierarchy();
+    std::unique_ptr<GameObject> owned;
+    auto& from = siblingList(o);
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (it->get() == &o) {
+            owned = std::move(*it);
+            from.erase(it);
+            break;
+        }
+    o.parent_ = np;
+    if (np) np->children_.push_back(std::move(owned));
+    else const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots()).push_back(std::move(owned));
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+        Vector3 ps = newParent ? newParent->lossyScale() : Vector3::one();
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    }
+    if (o.scene()) o.scene()->onActivationChanged(o, was);
+}
+
+Transform* Transform::Find(const std::string& relativePath) const {
+    GameObject* g = gameObject().find(relativePath);
+    return g && g != &gameObject() ? &g->transform() : nullptr;
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == other) return true;
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+// Anchor so the support library exists before any shared helper does.
