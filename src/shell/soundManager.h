@@ -3,12 +3,12 @@
 // another player has just finished, and one-shot clips on throw-away objects so they overlap the rest.
 #include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 
 namespace engine {
 class AudioSource;
-class AudioClip;
-}  // namespace engine
+}
 
 class soundManager : public engine::Component {
     ENGINE_COMPONENT(soundManager)
@@ -18,12 +18,12 @@ public:
     static soundManager* Instance() { return _instance.get(); }
 
     engine::Ref<engine::AudioSource> audio_source;
-    std::vector<engine::Ref<engine::AudioClip>> correct_sounds;
-    std::vector<engine::Ref<engine::AudioClip>> wrong_sounds;
-    std::vector<engine::Ref<engine::AudioClip>> combo_sounds;
-    std::vector<engine::Ref<engine::AudioClip>> success_sounds;
-    std::vector<engine::Ref<engine::AudioClip>> failed_sounds;
-    engine::Ref<engine::AudioClip> bipSound;
+    std::vector<engine::AudioClip> correct_sounds;
+    std::vector<engine::AudioClip> wrong_sounds;
+    std::vector<engine::AudioClip> combo_sounds;
+    std::vector<engine::AudioClip> success_sounds;
+    std::vector<engine::AudioClip> failed_sounds;
+    engine::AudioClip bipSound;
     engine::Ref<engine::AudioSource> gameAudioSource;
     engine::Ref<engine::GameObject> m_audio;
 
@@ -33,7 +33,7 @@ public:
 
     void playRandomSound(soundType type);
     void PlayBipSound();
-    void PlaySound(const engine::Ref<engine::AudioClip>& clip);
+    void PlaySound(const engine::AudioClip& clip);
 
 private:
     static inline engine::Ref<soundManager> _instance;
