@@ -146,7 +146,7 @@ template <class T>
 struct IsStdMap : std::false_type {};
 template <class V>
 struct IsStdMap<std::map<std::string, V>> : std::true_type {
-    using value = V;
+    using mapped = V;
 };
 template <class T>
 inline constexpr bool alwaysFalse = false;
