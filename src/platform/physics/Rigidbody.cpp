@@ -90,6 +90,8 @@ void Rigidbody::step(float dt) {
         spin = maxAngularVelocity;
     }
 
+    // A body at rest keeps its placement exactly (no drift from writing it back every step).
+    if (velocity == Vector3::zero() && spin == 0) return;
     // Move the centre of mass and turn about it, then place the object around it.
     Transform& t = transform();
     Vector3 comLocal = centerOfMass();
