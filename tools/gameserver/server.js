@@ -29,8 +29,7 @@ function parsePort(text, from) {
 
 function parseArgs(argv, env) {
   const opts = {
-    port: env.GAMESERVER_PORT !== undefined && env.GAMESERVER_PORT !== ''
-      ? parsePort(env.GAMESERVER_PORT, 'GAMESERVER_PORT') : 3000,
+    port: null,
     data: env.GAMESERVER_DATA || path.join(__dirname, 'data'),
     remoteConfig: path.join(__dirname, 'remote-config.json'),
     testFaults: false,
@@ -51,6 +50,10 @@ function parseArgs(argv, env) {
       case '--help': case '-h': opts.help = true; break;
       default: throw new UsageError(`unknown argument ${JSON.stringify(arg)}`);
     }
+  }
+  if (opts.port === null) {
+    const fromEnv = env.GAMESERVER_PORT;
+    opts.port = fromEnv !== undefined && fromEnv !== '' ? parsePort(fromEnv, 'GAMESERVER_PORT') : 3000;
   }
   return opts;
 }
