@@ -36,8 +36,8 @@ function send(res, status, body) {
 // Only the game and tools on this machine talk to the server: a Host other than the loopback
 // address (DNS rebinding) or a request sent by a web page of another site is refused.
 function fromLocalClient(headers, port) {
-  const host = headers.host;
-  if (host !== `${HOST}:${port}` && host !== `localhost:${port}`) return false;
+  const host = /^(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.exec(headers.host || '');
+  if (!host || (host[2] !== undefined && host[2] !== `:${port}`)) return false;
   const site = headers['sec-fetch-site'];
   if (site !== undefined && site !== 'none' && site !== 'same-origin') return false;
   const origin = headers.origin;

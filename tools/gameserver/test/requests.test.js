@@ -185,6 +185,9 @@ test('requests from another host name or from a web page of another site are ref
   const cases = [
     [{}, 200],
     [{ Host: `localhost:${server.port}` }, 200],
+    [{ Host: '127.0.0.1' }, 200],
+    [{ Host: '127.0.0.1:1' }, 403],
+    [{ Host: '127.0.0.1.rebound.example' }, 403],
     [{ Host: 'rebound.example' }, 403],
     [{ Host: `rebound.example:${server.port}` }, 403],
     [{ Host: local, 'Sec-Fetch-Site': 'cross-site' }, 403],
