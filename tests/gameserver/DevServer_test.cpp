@@ -50,6 +50,9 @@ TEST(DevServer, ServesTheRemoteSettingsItIsGiven) {
     auto j = json(server.get("/remote-config"));
     EXPECT_EQ(j["adsMultiplier"], 9.5);
     EXPECT_EQ(j["crushBranchMultiplier"], 0);
+
+    server.setRemoteConfig(R"({"adsMultiplier": 1})");
+    EXPECT_EQ(json(server.get("/remote-config")), nlohmann::json::parse(R"({"adsMultiplier": 1})"));
 }
 
 TEST(DevServer, AServerThatCannotStartThrowsWithItsLog) {

@@ -228,6 +228,12 @@ void DevServer::restart() {
     launch(port_);
 }
 
+void DevServer::setRemoteConfig(const std::string& json) {
+    remoteConfigPath_ = tempDir_ + "/remote-config.json";
+    std::ofstream(remoteConfigPath_, std::ios::binary | std::ios::trunc) << json;
+    restart();
+}
+
 DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const {
     Reply reply;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
