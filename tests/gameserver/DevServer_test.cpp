@@ -64,6 +64,16 @@ TEST(DevServer, AServerThatCannotStartThrowsWithItsLog) {
     }
 }
 
+TEST(DevServer, PassesTheHeartbeatSettings) {
+    DevServer server({.pingIntervalMs = 150, .pingTimeoutMs = 250});
+    // The Engine.IO handshake of a polling request carries the heartbeat the server uses.
+    auto r = server.get("/socket.io/?EIO=4&transport=polling");
+    ASSERT_EQ(r.status, 200);
+    auto open = nlohmann::json::parse(r.body.substr(r.body.find('{')), nullptr, false);
+    EXPECT_EQ(open["pingInterval"], 150);
+    EXPECT_EQ(open["pingTimeout"], 250);
+}
+
 TEST(DevServer, RestartKeepsPortAndData) {
     DevServer server;
     int port = server.port();

@@ -24,6 +24,10 @@ struct DevServerOptions {
     // file given by path. Both empty: the committed tools/gameserver/remote-config.json.
     std::string remoteConfigJson;
     std::string remoteConfigFile;
+    // Socket.IO heartbeat; 0 keeps the server's defaults (25000 and 20000 ms). Short values let a
+    // test see pings answered, or a silent client dropped, in well under a second.
+    int pingIntervalMs = 0;
+    int pingTimeoutMs = 0;
 };
 
 class DevServer {

@@ -48,7 +48,7 @@ function printable(text) {
   return text.slice(0, 100).replace(/[^\x20-\x7e]/g, '?');
 }
 
-function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) {
+function createApp({ store, remoteConfig, testFaults = false, log = () => {}, pingInterval = 25000, pingTimeout = 20000 }) {
   let clockOffsetMs = 0;
   const stats = { hello: 0, requests: {} };
   const faults = new Faults(SERVED_PATHS);
@@ -181,6 +181,8 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) 
   io = new Server(httpServer, {
     serveClient: false,
     maxHttpBufferSize: 16 * 1024,
+    pingInterval,
+    pingTimeout,
     allowRequest: (req, callback) => callback(null, fromLocalClient(req.headers, httpServer.address().port)),
   });
   io.on('connection', (socket) => {

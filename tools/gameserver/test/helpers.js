@@ -34,8 +34,8 @@ function runToExit(args, { env = {}, timeoutMs = START_TIMEOUT_MS } = {}) {
 }
 
 // port null leaves the port to the environment.
-async function startServer({ dataDir = tempDir(), testFaults = true, remoteConfig, port = 0, env = {} } = {}) {
-  const args = ['--data', dataDir, '--quiet'];
+async function startServer({ dataDir = tempDir(), testFaults = true, remoteConfig, port = 0, env = {}, extraArgs = [] } = {}) {
+  const args = ['--data', dataDir, '--quiet', ...extraArgs];
   if (port !== null) args.push('--port', String(port));
   if (testFaults) args.push('--test-faults');
   if (remoteConfig) args.push('--remote-config', remoteConfig);
