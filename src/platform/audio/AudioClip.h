@@ -4,12 +4,11 @@
 // A clip is a shared, immutable value: copies are cheap and compare equal when they hold the same sound.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -29,7 +28,7 @@ struct WavResult {
 WavResult decodeWav(std::string_view bytes);
 
 class AudioClip {
-public:
+  public:
     AudioClip() = default;
 
     struct Loaded;
@@ -63,7 +62,7 @@ public:
     nlohmann::json toJson() const;
     bool fromJson(const nlohmann::json& j);
 
-private:
+  private:
     static Loaded loadAs(const std::string& path, std::string name);
     struct Data {
         std::string name;
