@@ -201,53 +201,28 @@ struct Sound {
 };
 
 const std::vector<Sound>& sounds() {
+    // clang-format off
     static const std::vector<Sound> list = {
         // {start, length, from Hz, to Hz, vibrato Hz} per syllable
-        {"chirp1",
-         [] {
-             return chirp(0.14, {{0.0, 0.13, 2600, 4100, 30}});
-         }},
-        {"chirp2",
-         [] {
-             return chirp(0.20, {{0.0, 0.07, 3200, 4300, 0}, {0.09, 0.10, 3600, 4600, 0}});
-         }},
-        {"chirp3",
-         [] {
-             return chirp(0.18, {{0.0, 0.17, 4400, 2900, 24}});
-         }},
-        {"chirp4",
-         [] {
-             return chirp(
-                 0.26,
-                 {{0.0, 0.06, 3000, 3800, 0}, {0.08, 0.06, 3000, 3800, 0}, {0.16, 0.09, 3300, 4400, 0}});
-         }},
-        {"chirp5",
-         [] {
-             return chirp(0.22, {{0.0, 0.10, 2200, 3300, 40}, {0.11, 0.10, 3300, 2500, 40}});
-         }},
+        {"chirp1", [] { return chirp(0.14, {{0.0, 0.13, 2600, 4100, 30}}); }},
+        {"chirp2", [] { return chirp(0.20, {{0.0, 0.07, 3200, 4300, 0}, {0.09, 0.10, 3600, 4600, 0}}); }},
+        {"chirp3", [] { return chirp(0.18, {{0.0, 0.17, 4400, 2900, 24}}); }},
+        {"chirp4", [] { return chirp(0.26, {{0.0, 0.06, 3000, 3800, 0}, {0.08, 0.06, 3000, 3800, 0},
+                                            {0.16, 0.09, 3300, 4400, 0}}); }},
+        {"chirp5", [] { return chirp(0.22, {{0.0, 0.10, 2200, 3300, 40}, {0.11, 0.10, 3300, 2500, 40}}); }},
         {"wrong", wrongBuzz},
-        {"correct1",
-         [] {
-             return arpeggio(0.6, {79, 84}, 0.09, 0.5, 0.34);
-         }},
-        {"correct2",
-         [] {
-             return arpeggio(0.6, {81, 88}, 0.09, 0.5, 0.34);
-         }},
-        {"combo1",
-         [] {
-             return arpeggio(0.8, {76, 79, 84}, 0.08, 0.55, 0.36);
-         }},
-        {"combo2",
-         [] {
-             return arpeggio(0.85, {72, 76, 79, 86}, 0.07, 0.6, 0.36);
-         }},
+        // {length, MIDI notes, seconds between notes, note length, peak}
+        {"correct1", [] { return arpeggio(0.6, {79, 84}, 0.09, 0.5, 0.34); }},
+        {"correct2", [] { return arpeggio(0.6, {81, 88}, 0.09, 0.5, 0.34); }},
+        {"combo1", [] { return arpeggio(0.8, {76, 79, 84}, 0.08, 0.55, 0.36); }},
+        {"combo2", [] { return arpeggio(0.85, {72, 76, 79, 86}, 0.07, 0.6, 0.36); }},
         {"success", successJingle},
         {"failed", failedSound},
         {"beep", beep},
         {"click", click},
         {"pop", pop},
     };
+    // clang-format on
     return list;
 }
 
