@@ -2,6 +2,8 @@
 // Sound clips decoded from WAV files. Scene fields name a clip by its file name without ".wav"
 // ("chirp1"); the name is looked up in assets/sounds/ first, then in the sounds the build generates.
 // A clip is a shared, immutable value: copies are cheap and compare equal when they hold the same sound.
+// The build generates chirp1 to chirp5, wrong, correct1, correct2, combo1, combo2, success, failed, beep,
+// click and pop (tools/soundgen).
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
