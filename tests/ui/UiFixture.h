@@ -12,7 +12,7 @@
 #include "platform/ui/UiSystem.h"
 
 class UiFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override { setScreen(540, 1170); }
     void TearDown() override {
         scene.reset();
