@@ -146,14 +146,14 @@ template <class T>
 struct IsDictionary : std::false_type {};
 template <class K, class V>
 struct IsDictionary<Dictionary<K, V>> : std::true_type {
-    using key = K;
-    using mapped = V;
+    using key_type = K;
+    using mapped_type = V;
 };
 template <class T>
 struct IsStdMap : std::false_type {};
 template <class V>
 struct IsStdMap<std::map<std::string, V>> : std::true_type {
-    using mapped = V;
+    using mapped_type = V;
 };
 template <class T>
 inline constexpr bool alwaysFalse = false;
@@ -297,8 +297,8 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
                 fail("dictionary entry without key or value");
                 continue;
             }
-            typename IsDictionary<T>::key k{};
-            typename IsDictionary<T>::mapped val{};
+            typename IsDictionary<T>::key_type k{};
+            typename IsDictionary<T>::mapped_type val{};
             read(e["key"], k, name + ".key");
             read(e["value"], val, name + ".value");
             v.entries.emplace_back(std::move(k), std::move(val));
