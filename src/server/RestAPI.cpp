@@ -64,7 +64,7 @@ bool takeError(const Json& obj) {
     auto it = obj.find("error");
     if (it == obj.end()) return false;
     if (auto code = engine::jsonToInt32(*it)) RestAPI::CheckError(*code);
-    else Log::warning("server error of unknown form: " + it->dump());
+    else Log::warning("server error of unknown form: " + engine::jsonText(*it));
     return true;
 }
 

@@ -332,7 +332,7 @@ struct SocketIoClient::Impl {
         }
         std::string name = arr[0].get<std::string>();
         arr.erase(arr.begin());
-        call(name, arr.dump());
+        call(name, arr.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         return true;
     }
 };
@@ -395,7 +395,7 @@ void SocketIoClient::Emit(const std::string& event, const std::string& argsJson)
         return;
     }
     args.insert(args.begin(), event);
-    std::string packet = "42" + args.dump();
+    std::string packet = "42" + args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     Impl* im = impl_.get();
     if (!im->started) {
         Log::warning("socket emit \"" + event + "\" dropped: not connecting");
