@@ -1,11 +1,14 @@
-#include "platform/audio/AudioSource.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "AudioFixtures.h"
+#include "app/GameSession.h"
+#include "app/HeadlessDriver.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -20,7 +23,7 @@ using namespace audiotest;
 // Stands in for a UI button: on a press it calls its handler by name on the target's components.
 class TapButton : public Component {
     ENGINE_COMPONENT(TapButton)
-public:
+  public:
     Ref<GameObject> target;
     std::string handler;
     void fields(FieldVisitor& v) override {
@@ -38,7 +41,7 @@ ENGINE_REGISTER(TapButton)
 // The kind of game component whose handler plays a clip on a shared source.
 class Chirper : public Component {
     ENGINE_COMPONENT(Chirper)
-public:
+  public:
     Ref<AudioSource> source;
     AudioClip tapSound;
     void fields(FieldVisitor& v) override {
@@ -53,7 +56,7 @@ public:
 ENGINE_REGISTER(Chirper)
 
 class AudioPlayback : public ::testing::Test {
-protected:
+  protected:
     static constexpr float dt = 1.0f / 30;
 
     void SetUp() override {
@@ -95,7 +98,8 @@ TEST_F(AudioPlayback, ButtonHandlerPlaysAClipRecordedWithFrameAndTime) {
             {"type": "AudioSource", "playOnAwake": false},
             {"type": "Chirper", "source": "Bird", "tapSound": "tap"}]},
         {"name": "Button", "components": [{"type": "TapButton", "target": "Bird", "handler": "playTap"}]}
-    ])")).ok());
+    ])"))
+                    .ok());
     auto* source = scene.find("Bird")->GetComponent<AudioSource>();
     frames(2);
     EXPECT_TRUE(recorder->played().empty()) << "playOnAwake off: nothing plays at start";
@@ -136,10 +140,12 @@ TEST_F(AudioPlayback, ButtonHandlerPlaysAClipRecordedWithFrameAndTime) {
 }
 
 TEST_F(AudioPlayback, OneShotClonesOverlapTheSharedSourceAndEndWithTheirObject) {
-    ASSERT_TRUE(load(json::parse(R"([{"name": "Shared", "components": [{"type": "AudioSource", "playOnAwake": false}]}])"),
-                     json::parse(R"({"OneShot": {"name": "OneShot", "active": false,
+    ASSERT_TRUE(
+        load(json::parse(
+                 R"([{"name": "Shared", "components": [{"type": "AudioSource", "playOnAwake": false}]}])"),
+             json::parse(R"({"OneShot": {"name": "OneShot", "active": false,
                                      "components": [{"type": "AudioSource"}]}})"))
-                    .ok());
+            .ok());
     auto* shared = scene.find("Shared")->GetComponent<AudioSource>();
     frame();
     // Clone, give it a clip, show it: it plays on being shown. Destroyed 4 s later, which cuts a 6 s clip.
@@ -168,7 +174,8 @@ TEST_F(AudioPlayback, OneShotClonesOverlapTheSharedSourceAndEndWithTheirObject) 
 
 TEST_F(AudioPlayback, SwitchingOffStopsAndInactiveSourcesStaySilent) {
     ASSERT_TRUE(load(json::parse(R"([{"name": "S", "components": [
-        {"type": "AudioSource", "clip": "chime", "loop": true, "volume": 0.5}]}])")).ok());
+        {"type": "AudioSource", "clip": "chime", "loop": true, "volume": 0.5}]}])"))
+                    .ok());
     auto* s = scene.find("S")->GetComponent<AudioSource>();
     ASSERT_EQ(recorder->played().size(), 1u) << "playOnAwake: the clip starts with the scene";
     EXPECT_TRUE(recorder->played()[0].loop);
@@ -187,7 +194,8 @@ TEST_F(AudioPlayback, SwitchingOffStopsAndInactiveSourcesStaySilent) {
     s->Play();
     s->PlayOneShot(clip("tap"));
     EXPECT_EQ(recorder->played().size(), 2u);
-    EXPECT_NE(Log::captured().find("Play on the inactive audio source S"), std::string::npos) << Log::captured();
+    EXPECT_NE(Log::captured().find("Play on the inactive audio source S"), std::string::npos)
+        << Log::captured();
     Log::setCapture(false);
 
     s->gameObject().SetActive(true);  // enable again: playOnAwake starts it once more
@@ -203,17 +211,19 @@ TEST_F(AudioPlayback, SwitchingOffStopsAndInactiveSourcesStaySilent) {
 
 TEST_F(AudioPlayback, ClipsFollowClonesAndShowInTheDump) {
     ASSERT_TRUE(load(json::parse(R"([{"name": "S", "components": [
-        {"type": "AudioSource", "clip": "chime", "playOnAwake": false}]}])")).ok());
+        {"type": "AudioSource", "clip": "chime", "playOnAwake": false}]}])"))
+                    .ok());
     GameObject* copy = scene.Instantiate(*scene.find("S"));
-    EXPECT_TRUE(copy->GetComponent<AudioSource>()->clip == scene.find("S")->GetComponent<AudioSource>()->clip);
+    EXPECT_TRUE(copy->GetComponent<AudioSource>()->clip ==
+                scene.find("S")->GetComponent<AudioSource>()->clip);
     json d = StateDump::dumpObject(*copy);
     EXPECT_EQ(d["components"]["AudioSource"]["clip"], "chime");
 
     Scene other;
     Log::setCapture(true);
     Log::clearCaptured();
-    LoadResult bad = SceneLoader(other).load(
-        {}, {{"bad.json", json::parse(R"({"objects": [{"name": "S", "components": [
+    LoadResult bad =
+        SceneLoader(other).load({}, {{"bad.json", json::parse(R"({"objects": [{"name": "S", "components": [
                  {"type": "AudioSource", "clip": "chirp99"}]}]})")}});
     Log::setCapture(false);
     ASSERT_FALSE(bad.ok());
@@ -260,4 +270,37 @@ TEST(AudioDevice, MixerPlaysAndStopsOnTheDummyDriver) {
     Audio::shutdown();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     AudioClip::setSearchPaths({});
+}
+
+// The real session and driver: a tap reaches the button, its handler plays a generated clip by name, and
+// the dump lists it; no sound device is touched.
+TEST(HeadlessAudio, TheDumpListsAClipPlayedByAButtonHandler) {
+    ScratchDir data;
+    Audio::shutdown();
+    {
+        GameSession session;
+        Options o;
+        o.headless = true;
+        o.dataDir = data.path().string();
+        o.assetsDir = std::string(GAME_TESTS_DIR) + "/audio/fixtures/scene";
+        o.seed = 1;
+        ASSERT_EQ(session.start(o), "");
+        HeadlessDriver driver(session);
+        json script = json::parse(R"([{"dump": "before.json"}, {"frames": 2}, {"tap": [100, 100]},
+                                      {"wait": 1}, {"dump": "after.json"}])");
+        ASSERT_EQ(driver.runSteps(script, data.path().string()), "");
+    }
+    auto read = [&](const char* name) {
+        std::ifstream in(data.path() / name);
+        return json::parse(in);
+    };
+    EXPECT_EQ(read("before.json")["audio"], (json{{"played", json::array()}}));
+    json played = read("after.json")["audio"]["played"];
+    ASSERT_EQ(played.size(), 1u) << played.dump();
+    EXPECT_EQ(played[0]["clip"], "chirp1");
+    EXPECT_EQ(played[0]["source"], "Bird");
+    EXPECT_EQ(played[0]["frame"], 3);
+    EXPECT_FALSE(played[0]["playing"].get<bool>()) << "a chirp is over a second later";
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    Audio::shutdown();
 }

@@ -1,9 +1,11 @@
+#include "platform/audio/Audio.h"
+
 #include <atomic>
 
-#include "platform/audio/AudioBackend.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
 
@@ -15,10 +17,21 @@ std::unique_ptr<AudioBackend>& current() {
     return b;
 }
 
+void install(std::unique_ptr<AudioBackend> b);
+
+// Headless runs list their sounds in every dump from the first frame on, even before any has played.
+const bool recordsFromTheStart = [] {
+    Scene::registerSystemInstaller([](Scene&) {
+        if (Application::isHeadless) Audio::backend();
+    });
+    return true;
+}();
+
 void install(std::unique_ptr<AudioBackend> b) {
     current() = std::move(b);
     if (Audio::recording())
-        StateDump::addSection("audio", [] { return Audio::recording() ? Audio::recording()->toJson() : json(); });
+        StateDump::addSection("audio",
+                              [] { return Audio::recording() ? Audio::recording()->toJson() : json(); });
     else
         StateDump::removeSection("audio");
 }
@@ -52,9 +65,13 @@ RecordingAudio& Audio::useRecording() {
     return *recording();
 }
 
-RecordingAudio* Audio::recording() { return dynamic_cast<RecordingAudio*>(current().get()); }
+RecordingAudio* Audio::recording() {
+    return dynamic_cast<RecordingAudio*>(current().get());
+}
 
-void Audio::shutdown() { install(nullptr); }
+void Audio::shutdown() {
+    install(nullptr);
+}
 
 uint64_t Audio::newVoice() {
     static std::atomic<uint64_t> next{1};
