@@ -44,8 +44,9 @@ public:
 };
 
 // Four shadow copies around the graphic (an outline that keeps text readable on light backgrounds).
-class Outline : public Shadow {
-    ENGINE_COMPONENT(Outline)
+// Named apart from the 3D outline highlight of meshes.
+class UIOutline : public Shadow {
+    ENGINE_COMPONENT(UIOutline)
 };
 
 }  // namespace engine
