@@ -10,7 +10,11 @@ namespace engine {
 
 ENGINE_REGISTER(Text)
 ENGINE_REGISTER(Shadow)
-ENGINE_REGISTER(UIOutline)
+<<<<<<< HEAD
+ENGINE_REGISTER(GraphicOutline)
+=======
+ENGINE_REGISTER(GraphicOutline)
+>>>>>>> shell
 
 void Text::fields(FieldVisitor& v) {
     graphicFields(v);
