@@ -10,11 +10,7 @@ namespace engine {
 
 ENGINE_REGISTER(Text)
 ENGINE_REGISTER(Shadow)
-<<<<<<< HEAD
 ENGINE_REGISTER(GraphicOutline)
-=======
-ENGINE_REGISTER(GraphicOutline)
->>>>>>> shell
 
 void Text::fields(FieldVisitor& v) {
     graphicFields(v);
