@@ -67,7 +67,7 @@ TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
                               {"border", {{"left", 40}, {"right", 40}, {"top", 40}, {"bottom", 40}}}},
                              {{"type", "Mask"}}},
                             {rectObject("Label", {{"sizeDelta", {2000, 100}}},
-                                        {{{"type", "Text"}, {"text", "Hi"}}, {{"type", "UIOutline"}, {"effectDistance", {2, -2}}}})});
+                                        {{{"type", "Text"}, {"text", "Hi"}}, {{"type", "GraphicOutline"}, {"effectDistance", {2, -2}}}})});
     load(json::array({canvas("Canvas", {panel})}));
     build();
     ASSERT_EQ(list.batches.size(), 2u);
