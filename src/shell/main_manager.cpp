@@ -1,0 +1,98 @@
+#include "shell/main_manager.h"
+
+#include <cmath>
+
+#include "platform/core/Format.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/store/KeyValueStore.h"
+#include "shell/popupMessage.h"
+
+ENGINE_REGISTER(main_manager)
+
+engine::ActionQueue main_manager::RunOnMainThread;
+engine::Event<> main_manager::OnReturnHome;
+
+void main_manager::fields(engine::FieldVisitor& v) {
+    v.field("m_popupMessage", m_popupMessage);
+    v.field("nameChangeFirstInitContainer", nameChangeFirstInitContainer);
+    v.field("menuContainer", menuContainer);
+    v.field("gameCanvas", gameCanvas);
+    v.field("menuCanvas", menuCanvas);
+    v.field("rankedButton", rankedButton);
+    v.field("rankedLoading", rankedLoading);
+    v.field("ranksLoading", ranksLoading);
+    v.field("globalThreeLoading", globalThreeLoading);
+    v.field("latestGamesButton", latestGamesButton);
+}
+
+void main_manager::Awake() {
+    _instance = this;
+    CheckFirstLogin();
+}
+
+void main_manager::Update() { drainMainThreadQueue(); }
+
+void main_manager::drainMainThreadQueue() {
+    while (auto action = RunOnMainThread.tryPop()) {
+        if (!*action) continue;
+        try {
+            (*action)();
+        } catch (const std::exception& e) {
+            engine::Log::error(std::string("main-thread action failed: ") + e.what());
+            return;
+        } catch (...) {
+            engine::Log::error("main-thread action failed");
+            return;
+        }
+    }
+}
+
+std::string main_manager::userID() { return engine::KeyValueStore::instance().GetString("userID", ""); }
+
+void main_manager::CheckFirstLogin() {
+    std::string name = engine::KeyValueStore::instance().GetString("userName", "");
+    if ((name.empty() || userID().empty()) && nameChangeFirstInitContainer)
+        nameChangeFirstInitContainer->SetActive(true);
+}
+
+std::optional<std::string> main_manager::GetPrettyDate(DateTime d) {
+    return GetPrettyDate(d, std::chrono::system_clock::now());
+}
+
+std::optional<std::string> main_manager::GetPrettyDate(DateTime d, DateTime nowUtc) {
+    using namespace std::chrono;
+    double totalSeconds = duration<double>(nowUtc - d).count();
+    auto days = static_cast<long long>(totalSeconds / 86400.0);  // truncated toward zero
+    auto secs = static_cast<long long>(totalSeconds);
+    auto n = [](long long v) { return std::to_string(v); };
+    if (days < 0 || days > 30) return std::nullopt;
+    if (days == 1) return "yesterday";
+    if (days == 0) {
+        if (secs <= 59) return "just now";
+        if (secs <= 119) return "1 minute ago";
+        if (secs <= 3599) return engine::fmt::Format("{0} minutes ago", {n(secs / 60)});
+        if (secs <= 7199) return "1 hour ago";
+        return engine::fmt::Format("{0} hours ago", {n(secs / 3600)});
+    }
+    if (days < 7) return engine::fmt::Format("{0} days ago", {n(days)});
+    return engine::fmt::Format("{0} weeks ago", {n((days + 6) / 7)});
+}
+
+engine::GameObject* main_manager::initPopupMessage(const std::string& text, engine::Vector2 pos) {
+    engine::GameObject& tpl = m_popupMessage->gameObject();
+    engine::GameObject* clone = engine::Instantiate(tpl, engine::Vector3{pos.x, pos.y, 0},
+                                                    engine::Quaternion::identity(), tpl.parent());
+    if (auto* msg = clone->GetComponent<popupMessage>()) msg->initPopupMessage(text);
+    clone->SetActive(true);
+    return clone;
+}
+
+void main_manager::TriggerVibration() { StartCoroutine(Vibrate()); }
+
+engine::Sequence main_manager::Vibrate() {
+    engine::Log::info("Vibration has Started");
+    co_await engine::WaitForSeconds(0.1f);
+    engine::Log::info("Vibration has Ended");
+}

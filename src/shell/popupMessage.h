@@ -1,0 +1,13 @@
+#pragma once
+// The floating-message template; every message on screen is a clone of it.
+#include <string>
+
+#include "platform/core/Component.h"
+
+class popupMessage : public engine::Component {
+    ENGINE_COMPONENT(popupMessage)
+public:
+    void fields(engine::FieldVisitor& v) override;
+
+    void initPopupMessage(const std::string& text);
+};

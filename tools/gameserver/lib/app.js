@@ -1,0 +1,197 @@
+'use strict';
+// HTTP routes, the Socket.IO live feed and, in test mode, the control endpoints under /__test/.
+
+const http = require('node:http');
+const { Server } = require('socket.io');
+const { Game } = require('./game');
+const { Faults } = require('./faults');
+
+const HOST = '127.0.0.1';
+const MAX_QUERY = 4096;
+const MAX_EMIT_ARGS = 64 * 1024;
+
+const ROUTES = {
+  '/users/register': (game, q) => game.register(q),
+  '/users/startGame': (game, q) => game.startGame(q),
+  '/users/endGame': (game, q) => game.endGame(q),
+  '/users/getRankedList': (game, q) => game.rankedList(q),
+  '/users/getLatestGames': (game, q) => game.latestGames(q),
+  '/users/getGameRankUsers': (game, q) => game.gameRankUsers(q),
+  '/users/getGlobalLastThreeGames': (game) => game.globalLastThreeGames(),
+};
+const REMOTE_CONFIG_PATH = '/remote-config';
+const SERVED_PATHS = [...Object.keys(ROUTES), REMOTE_CONFIG_PATH];
+
+function send(res, status, body) {
+  if (res.destroyed || res.headersSent) return;
+  const text = typeof body === 'string' ? body : JSON.stringify(body);
+  res.writeHead(status, {
+    'Content-Type': typeof body === 'string' ? 'text/html; charset=utf-8' : 'application/json; charset=utf-8',
+    'Content-Length': Buffer.byteLength(text),
+    'Cache-Control': 'no-store',
+  });
+  res.end(text);
+}
+
+function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) {
+  let clockOffsetMs = 0;
+  const stats = { hello: 0, requests: {} };
+  const faults = new Faults(SERVED_PATHS);
+  const slowTimers = new Set();
+  let io = null;
+
+  const game = new Game(store, {
+    now: () => Date.now() + clockOffsetMs,
+    onGameEnd: (entry) => {
+      io.emit('gameEnd', entry);
+    },
+  });
+
+  function serve(path, query, res) {
+    if (path === REMOTE_CONFIG_PATH) return send(res, 200, remoteConfig);
+    let reply;
+    try {
+      reply = ROUTES[path](game, query);
+    } catch (err) {
+      log(`error in ${path}: ${err.stack || err}`);
+      return send(res, 500, { message: 'server error' });
+    }
+    send(res, reply.status, reply.body);
+  }
+
+  function handleFaulted(path, query, req, res) {
+    const fault = testFaults ? faults.take(path) : null;
+    if (!fault) return serve(path, query, res);
+    log(`fault ${fault.kind} on ${path}`);
+    switch (fault.kind) {
+      case 'status':
+        return send(res, fault.code, { message: `injected status ${fault.code}` });
+      case 'notjson':
+        return send(res, 200, '<html><body>502 Bad Gateway</body></html>');
+      case 'body':
+        return send(res, fault.code, fault.body);
+      case 'drop':
+        return req.socket.destroy();
+      case 'slow': {
+        const timer = setTimeout(() => {
+          slowTimers.delete(timer);
+          serve(path, query, res);
+        }, fault.delayMs);
+        slowTimers.add(timer);
+        res.on('close', () => {
+          clearTimeout(timer);
+          slowTimers.delete(timer);
+        });
+        return undefined;
+      }
+      default:
+        return send(res, 500, { message: 'unknown fault' });
+    }
+  }
+
+  function testControl(path, q, res) {
+    switch (path) {
+      case '/__test/fault': {
+        const armed = faults.arm(q);
+        return armed.error ? send(res, 400, { message: armed.error }) : send(res, 200, { armed: armed.fault });
+      }
+      case '/__test/reset':
+        faults.clear();
+        return send(res, 200, { faults: 0 });
+      case '/__test/sockets': {
+        const mode = q.get('mode') ?? 'transport';
+        if (mode !== 'transport' && mode !== 'server') return send(res, 400, { message: 'mode must be transport or server' });
+        const sockets = [...io.of('/').sockets.values()];
+        for (const s of sockets) {
+          // "transport" looks like a lost connection, after which clients reconnect by themselves;
+          // "server" is a deliberate disconnect, after which they do not.
+          if (mode === 'transport') s.conn.close();
+          else s.disconnect(true);
+        }
+        return send(res, 200, { disconnected: sockets.length });
+      }
+      case '/__test/emit': {
+        const event = q.get('event');
+        const argsText = q.get('args') ?? '[]';
+        if (!event || event.length > 64) return send(res, 400, { message: 'event must be given' });
+        if (argsText.length > MAX_EMIT_ARGS) return send(res, 400, { message: 'args too long' });
+        let args;
+        try {
+          args = JSON.parse(argsText);
+        } catch {
+          return send(res, 400, { message: 'args must be a JSON array' });
+        }
+        if (!Array.isArray(args)) return send(res, 400, { message: 'args must be a JSON array' });
+        io.emit(event, ...args);
+        return send(res, 200, { sockets: io.of('/').sockets.size });
+      }
+      case '/__test/stats':
+        return send(res, 200, { sockets: io.of('/').sockets.size, hello: stats.hello, requests: stats.requests });
+      case '/__test/clock': {
+        const advance = q.get('advanceMs');
+        if (advance !== null) {
+          if (!/^[0-9]{1,10}$/.test(advance)) return send(res, 400, { message: 'advanceMs must be a whole number' });
+          clockOffsetMs += Number(advance);
+        }
+        return send(res, 200, { offsetMs: clockOffsetMs });
+      }
+      default:
+        return send(res, 404, { message: 'notFound' });
+    }
+  }
+
+  const httpServer = http.createServer((req, res) => {
+    const started = Date.now();
+    res.on('finish', () => log(`${req.method} ${req.url.split('?')[0].slice(0, 100)} ${res.statusCode} ${Date.now() - started}ms`));
+
+    // The path is compared as it stands, never resolved against a host or the file system.
+    const url = req.url || '/';
+    const mark = url.indexOf('?');
+    const path = mark < 0 ? url : url.slice(0, mark);
+    const queryText = mark < 0 ? '' : url.slice(mark + 1);
+
+    if (req.method !== 'GET') return send(res, 405, { message: 'methodNotAllowed' });
+    if (queryText.length > MAX_QUERY && !path.startsWith('/__test/')) return send(res, 414, { message: 'queryTooLong' });
+    const query = new URLSearchParams(queryText);
+
+    if (testFaults && path.startsWith('/__test/')) return testControl(path, query, res);
+    if (!SERVED_PATHS.includes(path)) return send(res, 404, { message: 'notFound' });
+    stats.requests[path] = (stats.requests[path] || 0) + 1;
+    return handleFaulted(path, query, req, res);
+  });
+  httpServer.maxHeadersCount = 50;
+  httpServer.requestTimeout = 30000;
+
+  io = new Server(httpServer, { serveClient: false, maxHttpBufferSize: 16 * 1024 });
+  io.on('connection', (socket) => {
+    log(`socket connected ${socket.id}`);
+    socket.on('hello', () => {
+      stats.hello += 1;
+      log(`hello from ${socket.id}`);
+    });
+    socket.on('disconnect', (reason) => log(`socket disconnected ${socket.id}: ${reason}`));
+  });
+
+  function listen(port) {
+    return new Promise((resolve, reject) => {
+      httpServer.once('error', reject);
+      httpServer.listen(port, HOST, () => {
+        httpServer.off('error', reject);
+        resolve(httpServer.address().port);
+      });
+    });
+  }
+
+  function close() {
+    for (const t of slowTimers) clearTimeout(t);
+    slowTimers.clear();
+    return new Promise((resolve) => {
+      io.close(() => resolve());
+      httpServer.closeAllConnections();
+    });
+  }
+
+  return { listen, close, httpServer, io };
+}
+
+module.exports = { createApp, HOST, SERVED_PATHS, REMOTE_CONFIG_PATH };
