@@ -33,6 +33,21 @@ function send(res, status, body) {
   res.end(text);
 }
 
+// Only the game and tools on this machine talk to the server: a Host other than the loopback
+// address (DNS rebinding) or a request sent by a web page of another site is refused.
+function fromLocalClient(headers, port) {
+  const host = /^(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.exec(headers.host || '');
+  if (!host || (host[2] !== undefined && host[2] !== `:${port}`)) return false;
+  const site = headers['sec-fetch-site'];
+  if (site !== undefined && site !== 'none' && site !== 'same-origin') return false;
+  const origin = headers.origin;
+  return origin === undefined || origin === `http://${HOST}:${port}` || origin === `http://localhost:${port}`;
+}
+
+function printable(text) {
+  return text.slice(0, 100).replace(/[^\x20-\x7e]/g, '?');
+}
+
 function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) {
   let clockOffsetMs = 0;
   const stats = { hello: 0, requests: {} };
@@ -142,7 +157,8 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) 
 
   const httpServer = http.createServer((req, res) => {
     const started = Date.now();
-    res.on('finish', () => log(`${req.method} ${req.url.split('?')[0].slice(0, 100)} ${res.statusCode} ${Date.now() - started}ms`));
+    res.on('finish', () => log(`${printable(req.method)} ${printable(req.url.split('?')[0])} ${res.statusCode} ${Date.now() - started}ms`));
+    if (!fromLocalClient(req.headers, httpServer.address().port)) return send(res, 403, { message: 'forbidden' });
 
     // The path is compared as it stands, never resolved against a host or the file system.
     const url = req.url || '/';
@@ -162,7 +178,11 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) 
   httpServer.maxHeadersCount = 50;
   httpServer.requestTimeout = 30000;
 
-  io = new Server(httpServer, { serveClient: false, maxHttpBufferSize: 16 * 1024 });
+  io = new Server(httpServer, {
+    serveClient: false,
+    maxHttpBufferSize: 16 * 1024,
+    allowRequest: (req, callback) => callback(null, fromLocalClient(req.headers, httpServer.address().port)),
+  });
   io.on('connection', (socket) => {
     log(`socket connected ${socket.id}`);
     socket.on('hello', () => {

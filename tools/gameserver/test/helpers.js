@@ -82,6 +82,7 @@ async function startServer({ dataDir = tempDir(), testFaults = true, remoteConfi
       return new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error('socket did not connect')), START_TIMEOUT_MS);
         s.once('connect', () => { clearTimeout(timer); resolve(s); });
+        s.once('connect_error', (err) => { clearTimeout(timer); reject(err); });
       });
     },
     async stop() {

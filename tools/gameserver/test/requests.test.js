@@ -172,3 +172,32 @@ test('unknown paths, other methods and test endpoints without the test flag', as
     await plain.stop();
   }
 });
+
+test('requests from another host name or from a web page of another site are refused', async () => {
+  const http = require('node:http');
+  const status = (headers) => new Promise((resolve, reject) => {
+    http.get({ host: '127.0.0.1', port: server.port, path: '/users/getGlobalLastThreeGames', headers }, (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    }).on('error', reject);
+  });
+  const local = `127.0.0.1:${server.port}`;
+  const cases = [
+    [{}, 200],
+    [{ Host: `localhost:${server.port}` }, 200],
+    [{ Host: '127.0.0.1' }, 200],
+    [{ Host: '127.0.0.1:1' }, 403],
+    [{ Host: '127.0.0.1.rebound.example' }, 403],
+    [{ Host: 'rebound.example' }, 403],
+    [{ Host: `rebound.example:${server.port}` }, 403],
+    [{ Host: local, 'Sec-Fetch-Site': 'cross-site' }, 403],
+    [{ Host: local, 'Sec-Fetch-Site': 'none' }, 200],
+    [{ Host: local, Origin: 'http://evil.example' }, 403],
+    [{ Host: local, Origin: `http://${local}` }, 200],
+  ];
+  for (const [headers, expected] of cases) assert.equal(await status(headers), expected, JSON.stringify(headers));
+
+  await assert.rejects(server.socket({ extraHeaders: { Origin: 'http://evil.example' }, reconnection: false }));
+  const fine = await server.socket({ extraHeaders: { Origin: `http://${local}` } });
+  fine.close();
+});
