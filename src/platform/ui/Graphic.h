@@ -25,7 +25,10 @@ public:
     RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
     // Adds this graphic's quads; `tint` is the colour after groups and control tints.
     virtual void draw(ui::DrawContext& ctx, Color tint) = 0;
-    void CrossFadeAlpha(float alpha) { color.a = alpha; }
+
+    // Set by the UI system from the control that targets this graphic, for the current pass.
+    Color controlTint{1, 1, 1, 1};
+    uint32_t controlTintPass = 0;
 };
 
 // Draws a copy of the graphic on the same object, offset and in one colour, under it (a drop shadow).

@@ -21,7 +21,7 @@ struct PersistentCall {
         v.field("method", method);
     }
     // False (and a logged error) when the target, the component or the method is missing.
-    bool invoke(const std::string& eventName) const;
+    bool invoke() const;
 };
 
 template <class... Args>
@@ -38,7 +38,7 @@ public:
     void RemoveAllListeners() { listeners_.clear(); }
     size_t listenerCount() const { return listeners_.size(); }
     void Invoke(Args... args) const {
-        for (auto& c : persistentCalls) c.invoke(c.method);
+        for (auto& c : persistentCalls) c.invoke();
         auto copy = listeners_;  // a listener may add or remove listeners
         for (auto& [id, fn] : copy) fn(args...);
     }
