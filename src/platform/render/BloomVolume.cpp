@@ -1,0 +1,5 @@
+#include "platform/render/BloomVolume.h"
+
+namespace engine {
+ENGINE_REGISTER(BloomVolume)
+}

@@ -1,0 +1,5 @@
+#include "platform/render/Light.h"
+
+namespace engine {
+ENGINE_REGISTER(Light)
+}

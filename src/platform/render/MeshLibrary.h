@@ -1,0 +1,54 @@
+#pragma once
+// Procedural meshes built on the CPU from a shape name, a size and named parameters. The renderer
+// uploads each distinct mesh once; scene authors pick shapes by name on MeshRenderer (the shapes and
+// their parameters are documented there).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math/Vector.h"
+
+namespace engine::render {
+
+struct MeshVertex {
+    float px, py, pz;
+    float nx, ny, nz;
+};
+
+// A run of triangles drawn with one material slot of the renderer. When the renderer has fewer
+// materials than `slot`, the part falls back to `fallbackColor` if given, else to the colour of
+// `fallbackSlot` scaled by `fallbackShade`.
+struct MeshPart {
+    int slot = 0;
+    int fallbackSlot = 0;
+    float fallbackShade = 1;
+    std::optional<Color> fallbackColor;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside in a right-handed view
+    std::vector<MeshPart> parts;
+    Vector3 boundsMin, boundsMax;
+};
+
+struct ShapeRequest {
+    std::string shape = "box";
+    Vector3 size{1, 1, 1};
+    int segments = 16;
+    std::map<std::string, float> params;
+};
+
+class MeshLibrary {
+public:
+    // The mesh, or nullopt with `error` saying why (unknown shape or parameter).
+    static std::optional<MeshData> build(const ShapeRequest& request, std::string& error);
+    static std::vector<std::string> shapeNames();
+    static std::vector<std::string> paramNames(const std::string& shape);
+};
+
+}  // namespace engine::render

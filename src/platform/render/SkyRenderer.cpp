@@ -1,0 +1,5 @@
+#include "platform/render/SkyRenderer.h"
+
+namespace engine {
+ENGINE_REGISTER(SkyRenderer)
+}
