@@ -1,10 +1,196 @@
+// The desktop window: an SDL2 window with an OpenGL ES 3 context, the frame loop on the real clock,
+// mouse and touch as the primary pointer, keyboard text for the focused input field.
+#include <SDL.h>
+
+#include <algorithm>
 #include <iostream>
 
 #include "app/FrontEnd.h"
-#include "app/HeadlessDriver.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/GlRenderer.h"
 
-// Until the window exists the desktop build runs the scene headless until stopped.
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    }
+};
+
+// Feeds SDL's pointer events into engine::Input. A press and its release within one frame are split
+// over two frames so the game sees the press.
+class Pointer {
+public:
+    void beginFrame() {
+        engine::Input::beginFrame();
+        if (releasePending_) {
+            engine::Input::release(releaseAt_);
+            releasePending_ = false;
+        }
+    }
+    void press(engine::Vector2 p) {
+        engine::Input::press(p);
+        releasePending_ = false;
+    }
+    void move(engine::Vector2 p) {
+        if (engine::Input::held && !releasePending_) engine::Input::pointerPosition = p;
+    }
+    void release(engine::Vector2 p) {
+        if (engine::Input::pressedThisFrame) {
+            releasePending_ = true;
+            releaseAt_ = p;
+        } else if (engine::Input::held) {
+            engine::Input::release(p);
+        }
+    }
+
+private:
+    bool releasePending_ = false;
+    engine::Vector2 releaseAt_{};
+};
+
+// Window coordinates (origin top left, in window points) to screen pixels (origin bottom left).
+engine::Vector2 toScreen(SDL_Window* w, float x, float y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w, &ww, &wh);
+    float sx = float(engine::Screen::width) / float(std::max(ww, 1));
+    float sy = float(engine::Screen::height) / float(std::max(wh, 1));
+    return {x * sx, float(engine::Screen::height) - y * sy};
+}
+
+void followDrawableSize(SDL_Window* w) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (dw > 0 && dh > 0) {
+        engine::Screen::width = dw;
+        engine::Screen::height = dh;
+    }
+}
+
+}  // namespace
+
 int runDesktop(GameSession& session) {
-    std::cerr << "the desktop window is not built yet; running headless\n";
-    return HeadlessDriver(session).run();
+    // SDL's ES context goes through EGL on X11 too, the same path as the offscreen renderer.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
+        session.quit();
+        return 1;
+    }
+    Window win;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const Options& o = session.options();
+    win.window = SDL_CreateWindow("Branch Birds", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win.window) {
+        std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
+        session.quit();
+        return 1;
+    }
+    win.context = SDL_GL_CreateContext(win.window);
+    if (!win.context) {
+        std::cerr << "error: no OpenGL ES 3 context: " << SDL_GetError() << "\n";
+        session.quit();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(win.window, win.context);
+    // Our own frame-rate cap paces the loop, not the display's refresh.
+    SDL_GL_SetSwapInterval(0);
+    engine::render::GlRenderer renderer;
+    if (auto err = renderer.init(); !err.empty()) {
+        std::cerr << "error: the renderer could not start: " << err << "\n";
+        session.quit();
+        return 1;
+    }
+    engine::Application::isHeadless = false;
+    followDrawableSize(win.window);
+    SDL_StartTextInput();
+
+    Pointer pointer;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool running = true;
+    while (running) {
+        Uint64 frameStart = SDL_GetPerformanceCounter();
+        pointer.beginFrame();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followDrawableSize(win.window);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                        pointer.press(toScreen(win.window, float(e.button.x), float(e.button.y)));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                        pointer.release(toScreen(win.window, float(e.button.x), float(e.button.y)));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which != SDL_TOUCH_MOUSEID)
+                        pointer.move(toScreen(win.window, float(e.motion.x), float(e.motion.y)));
+                    break;
+                case SDL_FINGERDOWN:
+                    if (!fingerDown) {
+                        fingerDown = true;
+                        finger = e.tfinger.fingerId;
+                        pointer.press({e.tfinger.x * float(engine::Screen::width),
+                                       (1 - e.tfinger.y) * float(engine::Screen::height)});
+                    }
+                    break;
+                case SDL_FINGERMOTION:
+                    if (fingerDown && e.tfinger.fingerId == finger)
+                        pointer.move({e.tfinger.x * float(engine::Screen::width),
+                                      (1 - e.tfinger.y) * float(engine::Screen::height)});
+                    break;
+                case SDL_FINGERUP:
+                    if (fingerDown && e.tfinger.fingerId == finger) {
+                        fingerDown = false;
+                        pointer.release({e.tfinger.x * float(engine::Screen::width),
+                                         (1 - e.tfinger.y) * float(engine::Screen::height)});
+                    }
+                    break;
+                case SDL_TEXTINPUT: engine::Input::typedText += e.text.text; break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_BACKSPACE) ++engine::Input::backspaces;
+                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                        engine::Input::submit = true;
+                    break;
+                default: break;
+            }
+        }
+        if (!running) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a dragged window, a breakpoint) must not become one giant step.
+        float dt = std::min(float(double(now - last) / double(freq)), 0.1f);
+        last = now;
+        session.scene().tick(dt);
+
+        renderer.render(session.scene(), engine::Screen::width, engine::Screen::height, 0);
+        SDL_GL_SwapWindow(win.window);
+
+        int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 30;
+        double budget = 1.0 / fps;
+        double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(freq);
+        if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
+    }
+    SDL_StopTextInput();
+    session.quit();
+    return 0;
 }

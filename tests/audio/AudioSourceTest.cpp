@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "AudioFixtures.h"
+#include "app/GameSession.h"
+#include "app/HeadlessDriver.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -260,4 +263,37 @@ TEST(AudioDevice, MixerPlaysAndStopsOnTheDummyDriver) {
     Audio::shutdown();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     AudioClip::setSearchPaths({});
+}
+
+// The real session and driver: a tap reaches the button, its handler plays a generated clip by name, and
+// the dump lists it; no sound device is touched.
+TEST(HeadlessAudio, TheDumpListsAClipPlayedByAButtonHandler) {
+    ScratchDir data;
+    Audio::shutdown();
+    {
+        GameSession session;
+        Options o;
+        o.headless = true;
+        o.dataDir = data.path().string();
+        o.assetsDir = std::string(GAME_TESTS_DIR) + "/audio/fixtures/scene";
+        o.seed = 1;
+        ASSERT_EQ(session.start(o), "");
+        HeadlessDriver driver(session);
+        json script = json::parse(R"([{"dump": "before.json"}, {"frames": 2}, {"tap": [100, 100]},
+                                      {"wait": 1}, {"dump": "after.json"}])");
+        ASSERT_EQ(driver.runSteps(script, data.path().string()), "");
+    }
+    auto read = [&](const char* name) {
+        std::ifstream in(data.path() / name);
+        return json::parse(in);
+    };
+    EXPECT_EQ(read("before.json")["audio"], (json{{"played", json::array()}}));
+    json played = read("after.json")["audio"]["played"];
+    ASSERT_EQ(played.size(), 1u) << played.dump();
+    EXPECT_EQ(played[0]["clip"], "chirp1");
+    EXPECT_EQ(played[0]["source"], "Bird");
+    EXPECT_EQ(played[0]["frame"], 3);
+    EXPECT_FALSE(played[0]["playing"].get<bool>()) << "a chirp is over a second later";
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    Audio::shutdown();
 }

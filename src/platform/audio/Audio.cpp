@@ -4,6 +4,7 @@
 #include "platform/audio/MixerAudio.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
 
@@ -14,6 +15,16 @@ std::unique_ptr<AudioBackend>& current() {
     static std::unique_ptr<AudioBackend> b;
     return b;
 }
+
+void install(std::unique_ptr<AudioBackend> b);
+
+// Headless runs list their sounds in every dump from the first frame on, even before any has played.
+const bool recordsFromTheStart = [] {
+    Scene::registerSystemInstaller([](Scene&) {
+        if (Application::isHeadless) Audio::backend();
+    });
+    return true;
+}();
 
 void install(std::unique_ptr<AudioBackend> b) {
     current() = std::move(b);

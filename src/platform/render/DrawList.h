@@ -30,7 +30,7 @@ public:
 
 struct UiVertex {
     float x, y;
-    float u, v;
+    float u, v;  // (0, 0) is the image's first row's first pixel, its top left as stored
     uint8_t r, g, b, a;
 };
 

@@ -28,6 +28,7 @@ constexpr int kMaxLights = 8;
 const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aOutline;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -37,7 +38,7 @@ out vec3 vNormal;
 void main() {
     vec3 n = normalize(uNormalMat * aNormal);
     vec4 w = uModel * vec4(aPos, 1.0);
-    w.xyz += n * uInflate;
+    if (uInflate != 0.0) w.xyz += normalize(uNormalMat * aOutline) * uInflate;
     vWorld = w.xyz;
     vNormal = n;
     gl_Position = uViewProj * w;
@@ -382,6 +383,7 @@ struct GlRenderer::Impl {
     std::unordered_map<int, Texture> textures;
     std::vector<DrawItem> items;
     std::vector<const Light*> lights;
+    bool anyLight = false;  // switched-off lights count: a scene with lights gets no default sun
     const Camera* camera = nullptr;
     const SkyRenderer* sky = nullptr;
     const BloomVolume* bloom = nullptr;
@@ -441,6 +443,9 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, ox)));
         glBindVertexArray(0);
         g.parts = std::move(data->parts);
         g.ok = true;
@@ -473,6 +478,7 @@ struct GlRenderer::Impl {
     void collect(Scene& scene) {
         items.clear();
         lights.clear();
+        anyLight = false;
         camera = nullptr;
         sky = nullptr;
         bloom = nullptr;
@@ -481,6 +487,11 @@ struct GlRenderer::Impl {
         scene.visit([&](GameObject& o) {
             if (!o.activeInHierarchy()) return false;
             for (auto& c : o.components()) {
+                if (auto* light = dynamic_cast<const Light*>(c.get())) {
+                    anyLight = true;
+                    if (light->enabled() && lights.size() < kMaxLights) lights.push_back(light);
+                    continue;
+                }
                 if (!c->enabled()) continue;
                 if (auto* cam = dynamic_cast<const Camera*>(c.get())) {
                     bool isMain = o.CompareTag("MainCamera");
@@ -496,10 +507,6 @@ struct GlRenderer::Impl {
                 }
                 if (auto* b = dynamic_cast<const BloomVolume*>(c.get())) {
                     if (!bloom || b->intensity > bloom->intensity) bloom = b;
-                    continue;
-                }
-                if (auto* light = dynamic_cast<const Light*>(c.get())) {
-                    if (lights.size() < kMaxLights) lights.push_back(light);
                     continue;
                 }
                 auto* r = dynamic_cast<const MeshRenderer*>(c.get());
@@ -563,7 +570,7 @@ struct GlRenderer::Impl {
             D[3] = std::cos(Mathf::Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
             ++n;
         }
-        if (n == 0) {
+        if (!anyLight) {
             // A soft sun from the sky's sun direction, so an unlit scene is still readable.
             Vector3 toSun = sky ? sky->sunDirection.normalized() : Vector3{0.35f, 0.7f, -0.6f}.normalized();
             if (toSun.sqrMagnitude() == 0) toSun = Vector3::up();

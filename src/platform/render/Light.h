@@ -1,7 +1,7 @@
 #pragma once
 // A scene light, on while the component is enabled and its object active. Directional lights shine
 // along the object's forward (+Z); point lights fade out to `range`; spot lights shine forward in a cone
-// of `spotAngle` degrees. Without any light the renderer uses a soft default sun from above. The kind is
+// of `spotAngle` degrees. A scene without any Light (on or off) gets a soft default sun. The kind is
 // authored as "lightType", since "type" names the component in scene files.
 #include "platform/core/Component.h"
 

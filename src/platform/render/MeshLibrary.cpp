@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/math/Mathf.h"
 
@@ -44,7 +45,7 @@ public:
     uint32_t vertex(Vector3 p, Vector3 n) {
         Vector3 wp = t_ + r_ * Vector3::Scale(p, s_);
         Vector3 wn = (r_ * Vector3{n.x / s_.x, n.y / s_.y, n.z / s_.z}).normalized();
-        verts_.push_back({wp.x, wp.y, wp.z, wn.x, wn.y, wn.z});
+        verts_.push_back({wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, 0, 0, 0});
         return uint32_t(verts_.size() - 1);
     }
     void tri(uint32_t a, uint32_t b, uint32_t c) {
@@ -248,6 +249,7 @@ public:
             m.indices.insert(m.indices.end(), run.indices.begin(), run.indices.end());
             m.parts.push_back(p);
         }
+        smoothNormals(m.vertices);
         if (!m.vertices.empty()) {
             Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
             for (auto& v : m.vertices) {
@@ -261,6 +263,27 @@ public:
     }
 
 private:
+    static void smoothNormals(std::vector<MeshVertex>& verts) {
+        struct Key {
+            long x, y, z;
+            bool operator==(const Key&) const = default;
+        };
+        struct Hash {
+            size_t operator()(const Key& k) const {
+                return size_t(k.x) * 73856093u ^ size_t(k.y) * 19349663u ^ size_t(k.z) * 83492791u;
+            }
+        };
+        auto key = [](const MeshVertex& v) {
+            return Key{std::lround(v.px * 1e4f), std::lround(v.py * 1e4f), std::lround(v.pz * 1e4f)};
+        };
+        std::unordered_map<Key, Vector3, Hash> sums;
+        for (auto& v : verts) sums[key(v)] += Vector3{v.nx, v.ny, v.nz};
+        for (auto& v : verts) {
+            Vector3 n = sums[key(v)].normalized();
+            if (n.sqrMagnitude() == 0) n = {v.nx, v.ny, v.nz};
+            v.ox = n.x, v.oy = n.y, v.oz = n.z;
+        }
+    }
     struct Run {
         Style style;
         std::vector<uint32_t> indices;

@@ -15,6 +15,9 @@ namespace engine::render {
 struct MeshVertex {
     float px, py, pz;
     float nx, ny, nz;
+    // The normal averaged over every vertex at this position, so an outline grown along it stays
+    // closed at hard edges.
+    float ox, oy, oz;
 };
 
 // A run of triangles drawn with one material slot of the renderer. When the renderer has fewer

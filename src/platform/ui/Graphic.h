@@ -44,8 +44,9 @@ public:
 };
 
 // Four shadow copies around the graphic (an outline that keeps text readable on light backgrounds).
-class Outline : public Shadow {
-    ENGINE_COMPONENT(Outline)
+// Named apart from the renderer's Outline highlight of 3D objects.
+class GraphicOutline : public Shadow {
+    ENGINE_COMPONENT(GraphicOutline)
 };
 
 }  // namespace engine

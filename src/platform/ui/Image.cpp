@@ -63,7 +63,7 @@ void ui::DrawContext::quad(float x0, float y0, float x1, float y1, float u0, flo
 void Image::fields(FieldVisitor& v) {
     graphicFields(v);
     v.field("sprite", sprite);
-    v.field("type", type);
+    v.field("imageType", type);  // "type" names the component in scene files
     v.field("border", border);
     v.field("pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
     v.field("preserveAspect", preserveAspect);

@@ -243,7 +243,7 @@ struct Walk {
             Color sc = s->effectColor;
             sc.a *= tint.a;
             Vector2 d = s->effectDistance;
-            bool outline = dynamic_cast<Outline*>(s) != nullptr;
+            bool outline = dynamic_cast<GraphicOutline*>(s) != nullptr;
             const Vector2 offsets[4] = {{d.x, d.y}, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y}};
             for (int i = 0; i < (outline ? 4 : 1); ++i) {
                 DrawContext shifted = ctx;

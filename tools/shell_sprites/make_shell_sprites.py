@@ -2,14 +2,14 @@
 """Draws the interface sprites (panels, shadows, icons, grade badges) as PNG files.
 
 Shapes are signed distance functions rendered with one pixel of analytic anti-aliasing, so the
-sprites stay crisp when the UI scales them. Run from anywhere: writes to assets/sprites/ui/.
+sprites stay crisp when the UI scales them. Run from anywhere: writes to assets/sprites/shell/.
 """
 import math
 import os
 import struct
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites", "ui")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites", "shell")
 
 
 def write_png(path, w, h, pixels):

@@ -1,0 +1,247 @@
+// Scenes built in code, rendered offscreen and checked by the colours at known pixels.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/math/Camera.h"
+#include "platform/render/BloomVolume.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SkyRenderer.h"
+#include "platform/render/UiHook.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+constexpr int W = 120, H = 240;
+
+struct Rgb {
+    int r, g, b;
+    int brightness() const { return r + g + b; }
+};
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+// Pixels addressed like screen points: origin at the bottom left.
+struct Frame {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool isColour(Rgb c, char which) {
+    switch (which) {
+        case 'r': return c.r > 170 && c.g < 80 && c.b < 80;
+        case 'g': return c.g > 150 && c.r < 80 && c.b < 80;
+        case 'b': return c.b > 170 && c.r < 60 && c.g < 60;
+        case 'y': return c.r > 200 && c.g > 200 && c.b < 80;
+        case 'w': return c.r > 230 && c.g > 230 && c.b > 230;
+        case 'k': return c.r < 70 && c.g < 70 && c.b < 70;  // the dark background
+    }
+    return false;
+}
+
+class OffscreenRender : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { renderer() = createOffscreenRenderer(); }
+    static void TearDownTestSuite() { renderer().reset(); }
+    static std::unique_ptr<Renderer>& renderer() {
+        static std::unique_ptr<Renderer> r;
+        return r;
+    }
+
+    void SetUp() override {
+        if (!renderer() || dynamic_cast<NullRenderer*>(renderer().get())) {
+            Scene probe;
+            GTEST_SKIP() << (renderer() ? renderer()->renderFrame(probe, 1, 1) : "no renderer");
+        }
+        Screen::width = W;
+        Screen::height = H;
+        scene = std::make_unique<Scene>();
+        GameObject* cam = scene->createObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform().setPosition({0, 0, -5});
+        cam->AddComponent<Camera>()->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
+        sun = scene->createObject("Sun")->AddComponent<Light>();  // travels along +Z, lighting what faces the camera
+    }
+    void TearDown() override { UiHook::set({}); }
+
+    MeshRenderer* box(const char* name, Vector3 at, Vector3 size, Color c, int queue = 2000) {
+        GameObject* o = scene->createObject(name);
+        o->transform().setPosition(at);
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->shape = "box";
+        r->size = size;
+        r->materials = {{c, queue}};
+        return r;
+    }
+
+    Frame render() {
+        Frame f;
+        EXPECT_EQ(renderer()->renderFrame(*scene, W, H), "");
+        EXPECT_EQ(renderer()->readPixels(f.rgba, f.w, f.h), "");
+        EXPECT_EQ(f.w, W);
+        EXPECT_EQ(f.h, H);
+        return f;
+    }
+
+    std::unique_ptr<Scene> scene;
+    Light* sun = nullptr;
+};
+
+UiVertex vtx(float x, float y, float u, float v, Rgb c, uint8_t a = 255) {
+    return {x, y, u, v, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), a};
+}
+void quad(UiDrawList& out, float x0, float y0, float x1, float y1, Rgb c, int image = 0, ScissorRect sc = {}) {
+    UiVertex q[4] = {vtx(x0, y0, 0, 1, c), vtx(x1, y0, 1, 1, c), vtx(x1, y1, 1, 0, c), vtx(x0, y1, 0, 0, c)};
+    out.addQuad(q, image, sc);
+}
+
+}  // namespace
+
+// The camera looks along +Z with +X on the right: a mesh placed right of centre shows on the right
+// (no mirroring), and the UI lands at its screen pixels measured from the bottom left.
+TEST_F(OffscreenRender, MeshesAndUiLandWhereTheyShould) {
+    box("Red", {0, 0, 0}, {1, 1, 1}, {1, 0, 0, 1});
+    box("Green", {0.9f, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 1, 0, 1});
+    auto* mirrored = box("Mirrored", {0, 1.6f, 0}, {0.6f, 0.6f, 0.6f}, {1, 0, 0, 1});
+    mirrored->transform().setLocalScale({-1, 1, 1});
+    UiHook::set([](Scene&, UiDrawList& out) { quad(out, 0, 0, 30, 30, {0, 0, 255}); });
+
+    Frame f = render();
+    EXPECT_PRED2(isColour, f.at(60, 120), 'r') << f.at(60, 120);
+    EXPECT_PRED2(isColour, f.at(97, 120), 'g') << f.at(97, 120);
+    EXPECT_PRED2(isColour, f.at(23, 120), 'k') << f.at(23, 120);
+    EXPECT_PRED2(isColour, f.at(60, 120 + 66), 'r') << "a mirroring scale must not cull the mesh: " << f.at(60, 186);
+    EXPECT_PRED2(isColour, f.at(5, 5), 'b') << f.at(5, 5);
+    EXPECT_PRED2(isColour, f.at(25, 25), 'b') << f.at(25, 25);
+    EXPECT_PRED2(isColour, f.at(5, 235), 'k') << "the UI is drawn from the bottom left: " << f.at(5, 235);
+}
+
+// Two identical boxes in one place: the higher render queue draws later and shows, whichever comes
+// first in the scene.
+TEST_F(OffscreenRender, HigherRenderQueueDrawsLater) {
+    struct Case {
+        int firstQueue, secondQueue;
+        char expected;
+    } cases[] = {{2000, 3500, 'g'}, {3500, 2000, 'r'}, {2000, 2000, 'g'}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstQueue) + " then " + std::to_string(c.secondQueue));
+        SetUp();
+        box("First", {}, {1, 1, 1}, {1, 0, 0, 1}, c.firstQueue);
+        box("Second", {}, {1, 1, 1}, {0, 1, 0, 1}, c.secondQueue);
+        Frame f = render();
+        EXPECT_PRED2(isColour, f.at(60, 120), c.expected) << f.at(60, 120);
+    }
+}
+
+TEST_F(OffscreenRender, OutlineShowsOnlyWhileEnabled) {
+    MeshRenderer* r = box("Bird", {}, {1, 1, 1}, {1, 0, 0, 1});
+    auto* outline = r->gameObject().AddComponent<Outline>();
+    outline->outlineColor = {1, 1, 0, 1};
+    outline->outlineWidth = 0.2f;
+    // Just right of the box's silhouette.
+    Frame on = render();
+    EXPECT_PRED2(isColour, on.at(84, 120), 'y') << on.at(84, 120);
+    EXPECT_PRED2(isColour, on.at(60, 120), 'r') << "the outline stays behind the mesh: " << on.at(60, 120);
+    outline->setEnabled(false);
+    Frame off = render();
+    EXPECT_PRED2(isColour, off.at(84, 120), 'k') << off.at(84, 120);
+}
+
+// A switched-off light goes dark; it does not bring back the default light of a scene without lights.
+TEST_F(OffscreenRender, LightsSwitchOnAndOff) {
+    box("Grey", {}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+    sun->setEnabled(false);
+    GameObject* lamp = scene->createObject("Lamp");
+    lamp->transform().setPosition({0, 0, -2});
+    auto* point = lamp->AddComponent<Light>();
+    point->type = LightType::Point;
+    point->range = 6;
+    point->intensity = 1.5f;
+
+    Frame lit = render();
+    point->setEnabled(false);
+    Frame dark = render();
+    lamp->SetActive(false);
+    Frame inactive = render();
+    EXPECT_GT(lit.at(60, 120).brightness(), dark.at(60, 120).brightness() + 150)
+        << lit.at(60, 120) << " vs " << dark.at(60, 120);
+    EXPECT_EQ(dark.at(60, 120).brightness(), inactive.at(60, 120).brightness());
+}
+
+TEST_F(OffscreenRender, BloomVolumeMakesBrightPartsGlow) {
+    box("White", {}, {1, 1, 1}, {1, 1, 1, 1});
+    sun->intensity = 2;
+    Frame plain = render();
+    auto* volume = scene->createObject("Bloom")->AddComponent<BloomVolume>();
+    volume->intensity = 1;
+    volume->threshold = 0.5f;
+    Frame glowing = render();
+    EXPECT_GT(glowing.at(88, 120).brightness(), plain.at(88, 120).brightness() + 30)
+        << glowing.at(88, 120) << " vs " << plain.at(88, 120);
+    EXPECT_PRED2(isColour, glowing.at(60, 120), 'w');
+    volume->setEnabled(false);
+    Frame off = render();
+    EXPECT_EQ(off.at(88, 120).brightness(), plain.at(88, 120).brightness());
+}
+
+// The sky runs from the horizon colour straight ahead to the top colour above, and weather draws over it.
+TEST_F(OffscreenRender, SkyGradientAndWeather) {
+    auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
+    sky->topColor = {0, 0, 1, 1};
+    sky->horizonColor = {1, 0, 0, 1};
+    sky->cloudCover = 0;
+    sky->sunColor.a = 0;
+    Frame clear = render();
+    Rgb top = clear.at(60, 235), horizon = clear.at(60, 122);
+    EXPECT_GT(top.b, top.r) << top;
+    EXPECT_GT(horizon.r, horizon.b + 100) << horizon;
+
+    sky->snow = 1;
+    Frame snowy = render();
+    int changed = 0;
+    for (int y = 130; y < 240; y += 2)
+        for (int x = 0; x < W; x += 2) changed += snowy.at(x, y).brightness() > clear.at(x, y).brightness() + 60;
+    EXPECT_GT(changed, 20) << "snowflakes over the sky";
+}
+
+TEST_F(OffscreenRender, UiImagesBlendAndClip) {
+    Image img;
+    img.width = 1;
+    img.height = 2;
+    img.rgba = {255, 0, 0, 255, 0, 255, 0, 255};  // first row red, second green
+    int id = ImageRegistry::add(img);
+    UiHook::set([id](Scene&, UiDrawList& out) {
+        quad(out, 0, 200, 40, 240, {255, 255, 255}, id);
+        quad(out, 60, 0, 120, 40, {255, 255, 255}, 0, ScissorRect{60, 0, 30, 40});
+        UiVertex half[4] = {vtx(0, 100, 0, 0, {0, 0, 255}, 128), vtx(30, 100, 0, 0, {0, 0, 255}, 128),
+                            vtx(30, 130, 0, 0, {0, 0, 255}, 128), vtx(0, 130, 0, 0, {0, 0, 255}, 128)};
+        out.addQuad(half, 0);
+    });
+    Frame f = render();
+    EXPECT_PRED2(isColour, f.at(20, 236), 'r') << "v = 0 is the image's first row, on top: " << f.at(20, 236);
+    EXPECT_PRED2(isColour, f.at(20, 204), 'g') << f.at(20, 204);
+    EXPECT_PRED2(isColour, f.at(70, 20), 'w') << f.at(70, 20);
+    EXPECT_PRED2(isColour, f.at(110, 20), 'k') << "clipped by the scissor: " << f.at(110, 20);
+    Rgb blended = f.at(15, 115);
+    EXPECT_GT(blended.b, 100);
+    EXPECT_LT(blended.b, 180) << "half-transparent blue over the dark background: " << blended;
+}
+
+TEST_F(OffscreenRender, BrokenShapesDrawNothingAndOthersStillDraw) {
+    MeshRenderer* bad = box("Bad", {}, {1, 1, 1}, {0, 1, 0, 1});
+    bad->shape = "dragon";
+    box("Good", {0.9f, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 1, 0, 1});
+    Frame f = render();
+    EXPECT_PRED2(isColour, f.at(60, 120), 'k') << f.at(60, 120);
+    EXPECT_PRED2(isColour, f.at(97, 120), 'g') << f.at(97, 120);
+}
