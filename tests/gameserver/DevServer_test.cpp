@@ -50,6 +50,9 @@ TEST(DevServer, ServesTheRemoteSettingsItIsGiven) {
     auto j = json(server.get("/remote-config"));
     EXPECT_EQ(j["adsMultiplier"], 9.5);
     EXPECT_EQ(j["crushBranchMultiplier"], 0);
+
+    server.setRemoteConfig(R"({"adsMultiplier": 1})");
+    EXPECT_EQ(json(server.get("/remote-config")), nlohmann::json::parse(R"({"adsMultiplier": 1})"));
 }
 
 TEST(DevServer, AServerThatCannotStartThrowsWithItsLog) {
@@ -59,6 +62,16 @@ TEST(DevServer, AServerThatCannotStartThrowsWithItsLog) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("must hold a JSON object"), std::string::npos) << e.what();
     }
+}
+
+TEST(DevServer, PassesTheHeartbeatSettings) {
+    DevServer server({.pingIntervalMs = 150, .pingTimeoutMs = 250});
+    // The Engine.IO handshake of a polling request carries the heartbeat the server uses.
+    auto r = server.get("/socket.io/?EIO=4&transport=polling");
+    ASSERT_EQ(r.status, 200);
+    auto open = nlohmann::json::parse(r.body.substr(r.body.find('{')), nullptr, false);
+    EXPECT_EQ(open["pingInterval"], 150);
+    EXPECT_EQ(open["pingTimeout"], 250);
 }
 
 TEST(DevServer, RestartKeepsPortAndData) {

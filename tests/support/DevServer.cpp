@@ -124,6 +124,14 @@ void DevServer::launch(int port) {
     std::vector<std::string> args = {nodePath_, scriptPath_, "--port", std::to_string(port), "--data", dataDir_};
     if (options_.testFaults)
         args.push_back("--test-faults");
+    if (options_.pingIntervalMs > 0) {
+        args.push_back("--ping-interval");
+        args.push_back(std::to_string(options_.pingIntervalMs));
+    }
+    if (options_.pingTimeoutMs > 0) {
+        args.push_back("--ping-timeout");
+        args.push_back(std::to_string(options_.pingTimeoutMs));
+    }
     if (!remoteConfigPath_.empty()) {
         args.push_back("--remote-config");
         args.push_back(remoteConfigPath_);
@@ -226,6 +234,12 @@ void DevServer::stop() { kill(); }
 void DevServer::restart() {
     kill();
     launch(port_);
+}
+
+void DevServer::setRemoteConfig(const std::string& json) {
+    remoteConfigPath_ = tempDir_ + "/remote-config.json";
+    std::ofstream(remoteConfigPath_, std::ios::binary | std::ios::trunc) << json;
+    restart();
 }
 
 DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const {

@@ -8,7 +8,8 @@
 //   server.failNext(2);                           // the next two replies answer 500
 //
 // Every wait is bounded; a server that does not start throws std::runtime_error with its log.
-// The server is killed when the process that started it dies, so a crashed test leaks nothing.
+// The server is killed when the thread that started it ends (the test's main thread, as a rule),
+// so a crashed test leaks no process.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,10 @@ struct DevServerOptions {
     // file given by path. Both empty: the committed tools/gameserver/remote-config.json.
     std::string remoteConfigJson;
     std::string remoteConfigFile;
+    // Socket.IO heartbeat; 0 keeps the server's defaults (25000 and 20000 ms). Short values let a
+    // test see pings answered, or a silent client dropped, in well under a second.
+    int pingIntervalMs = 0;
+    int pingTimeoutMs = 0;
 };
 
 class DevServer {
@@ -55,6 +60,9 @@ public:
     void stop();
     // Starts it again on the same port with the same data directory; stops it first if running.
     void restart();
+    // Replaces the remote settings (a JSON object text) and restarts the server, which reads them
+    // only at start.
+    void setRemoteConfig(const std::string& json);
 
     // A plain GET of a path with its query (already encoded) on the server; never throws.
     Reply get(const std::string& target, int timeoutMs = 10000) const;

@@ -8,10 +8,13 @@ const path = require('node:path');
 const { createApp, HOST } = require('./lib/app');
 const { Store, StoreError } = require('./lib/store');
 
-const USAGE = `usage: node server.js [--port N] [--data DIR] [--remote-config FILE] [--test-faults] [--quiet]
+const USAGE = `usage: node server.js [--port N] [--data DIR] [--remote-config FILE] [--ping-interval MS]
+                      [--ping-timeout MS] [--test-faults] [--quiet]
   --port N              port on 127.0.0.1 (0 picks a free one); default $GAMESERVER_PORT or 3000
   --data DIR            directory of the players and games file; default $GAMESERVER_DATA or ./data
   --remote-config FILE  remote settings served at /remote-config; default ./remote-config.json
+  --ping-interval MS     Socket.IO heartbeat interval; default 25000
+  --ping-timeout MS      Socket.IO heartbeat timeout; default 20000
   --test-faults         enable the test control endpoints under /__test/
   --quiet               no log of requests on stderr`;
 
@@ -27,6 +30,13 @@ function parsePort(text, from) {
   return Number(text);
 }
 
+function parseMs(text, from) {
+  if (!/^[0-9]{1,7}$/.test(text) || Number(text) < 10) {
+    throw new UsageError(`${from} must be a number of milliseconds from 10 to 9999999, not ${JSON.stringify(text)}`);
+  }
+  return Number(text);
+}
+
 function parseArgs(argv, env) {
   const opts = {
     port: null,
@@ -34,6 +44,8 @@ function parseArgs(argv, env) {
     remoteConfig: path.join(__dirname, 'remote-config.json'),
     testFaults: false,
     quiet: false,
+    pingInterval: 25000,
+    pingTimeout: 20000,
   };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
@@ -45,6 +57,8 @@ function parseArgs(argv, env) {
       case '--port': opts.port = parsePort(value(), '--port'); break;
       case '--data': opts.data = value(); break;
       case '--remote-config': opts.remoteConfig = value(); break;
+      case '--ping-interval': opts.pingInterval = parseMs(value(), arg); break;
+      case '--ping-timeout': opts.pingTimeout = parseMs(value(), arg); break;
       case '--test-faults': opts.testFaults = true; break;
       case '--quiet': opts.quiet = true; break;
       case '--help': case '-h': opts.help = true; break;
@@ -103,7 +117,10 @@ async function main() {
     const remoteConfig = loadRemoteConfig(opts.remoteConfig);
     const store = new Store(opts.data);
     store.load();
-    app = createApp({ store, remoteConfig, testFaults: opts.testFaults, log });
+    app = createApp({
+      store, remoteConfig, testFaults: opts.testFaults, log,
+      pingInterval: opts.pingInterval, pingTimeout: opts.pingTimeout,
+    });
   } catch (err) {
     if (!(err instanceof UsageError || err instanceof StoreError)) throw err;
     process.stderr.write(`gameserver: ${err.message}\n`);

@@ -9,7 +9,8 @@
 #
 # After devserver_start: DEVSERVER_PORT, DEVSERVER_URL (http://127.0.0.1:PORT), DEVSERVER_SOCKET_URL
 # (ws://127.0.0.1:PORT), DEVSERVER_DATA (its data directory), DEVSERVER_LOG (its stderr).
-# devserver_start adds devserver_stop to the EXIT trap, so a failing script leaves no server behind.
+# devserver_start sets an EXIT trap that calls devserver_stop, so a failing script leaves no server
+# behind; a script with an EXIT trap of its own calls devserver_stop from it.
 
 DEVSERVER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 DEVSERVER_SCRIPT="$DEVSERVER_ROOT/tools/gameserver/server.js"

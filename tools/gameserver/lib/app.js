@@ -22,11 +22,12 @@ const ROUTES = {
 const REMOTE_CONFIG_PATH = '/remote-config';
 const SERVED_PATHS = [...Object.keys(ROUTES), REMOTE_CONFIG_PATH];
 
-function send(res, status, body) {
+// A string body goes out as it stands, anything else as JSON.
+function send(res, status, body, type = 'application/json') {
   if (res.destroyed || res.headersSent) return;
   const text = typeof body === 'string' ? body : JSON.stringify(body);
   res.writeHead(status, {
-    'Content-Type': typeof body === 'string' ? 'text/html; charset=utf-8' : 'application/json; charset=utf-8',
+    'Content-Type': `${type}; charset=utf-8`,
     'Content-Length': Buffer.byteLength(text),
     'Cache-Control': 'no-store',
   });
@@ -48,11 +49,10 @@ function printable(text) {
   return text.slice(0, 100).replace(/[^\x20-\x7e]/g, '?');
 }
 
-function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) {
+function createApp({ store, remoteConfig, testFaults = false, log = () => {}, pingInterval = 25000, pingTimeout = 20000 }) {
   let clockOffsetMs = 0;
   const stats = { hello: 0, requests: {} };
   const faults = new Faults(SERVED_PATHS);
-  const slowTimers = new Set();
   let io = null;
 
   const game = new Game(store, {
@@ -82,21 +82,14 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) 
       case 'status':
         return send(res, fault.code, { message: `injected status ${fault.code}` });
       case 'notjson':
-        return send(res, 200, '<html><body>502 Bad Gateway</body></html>');
+        return send(res, 200, '<html><body>502 Bad Gateway</body></html>', 'text/html');
       case 'body':
         return send(res, fault.code, fault.body);
       case 'drop':
         return req.socket.destroy();
       case 'slow': {
-        const timer = setTimeout(() => {
-          slowTimers.delete(timer);
-          serve(path, query, res);
-        }, fault.delayMs);
-        slowTimers.add(timer);
-        res.on('close', () => {
-          clearTimeout(timer);
-          slowTimers.delete(timer);
-        });
+        const timer = setTimeout(() => serve(path, query, res), fault.delayMs);
+        res.on('close', () => clearTimeout(timer));
         return undefined;
       }
       default:
@@ -181,6 +174,8 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) 
   io = new Server(httpServer, {
     serveClient: false,
     maxHttpBufferSize: 16 * 1024,
+    pingInterval,
+    pingTimeout,
     allowRequest: (req, callback) => callback(null, fromLocalClient(req.headers, httpServer.address().port)),
   });
   io.on('connection', (socket) => {
@@ -202,16 +197,7 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {} }) 
     });
   }
 
-  function close() {
-    for (const t of slowTimers) clearTimeout(t);
-    slowTimers.clear();
-    return new Promise((resolve) => {
-      io.close(() => resolve());
-      httpServer.closeAllConnections();
-    });
-  }
-
-  return { listen, close, httpServer, io };
+  return { listen, httpServer, io };
 }
 
-module.exports = { createApp, HOST, SERVED_PATHS, REMOTE_CONFIG_PATH };
+module.exports = { createApp, HOST };

@@ -336,4 +336,4 @@ function gameData(g) {
   return out;
 }
 
-module.exports = { Game, ErrorCodes, LIMITS };
+module.exports = { Game };

@@ -73,4 +73,4 @@ class Store {
   }
 }
 
-module.exports = { Store, StoreError, FILE_NAME };
+module.exports = { Store, StoreError };

@@ -10,8 +10,16 @@ const { io: connect } = require('socket.io-client');
 const SERVER = path.join(__dirname, '..', 'server.js');
 const START_TIMEOUT_MS = 10000;
 
+// Temporary directories live until the test file's process ends.
+const tempDirs = [];
+process.on('exit', () => {
+  for (const d of tempDirs) fs.rmSync(d, { recursive: true, force: true });
+});
+
 function tempDir(prefix = 'gameserver-test-') {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  tempDirs.push(dir);
+  return dir;
 }
 
 // Runs the server to its end (for start-up failures); answers its exit code and output.
@@ -34,8 +42,8 @@ function runToExit(args, { env = {}, timeoutMs = START_TIMEOUT_MS } = {}) {
 }
 
 // port null leaves the port to the environment.
-async function startServer({ dataDir = tempDir(), testFaults = true, remoteConfig, port = 0, env = {} } = {}) {
-  const args = ['--data', dataDir, '--quiet'];
+async function startServer({ dataDir = tempDir(), testFaults = true, remoteConfig, port = 0, env = {}, extraArgs = [] } = {}) {
+  const args = ['--data', dataDir, '--quiet', ...extraArgs];
   if (port !== null) args.push('--port', String(port));
   if (testFaults) args.push('--test-faults');
   if (remoteConfig) args.push('--remote-config', remoteConfig);

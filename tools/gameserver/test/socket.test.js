@@ -91,3 +91,19 @@ test('tests can emit any event with any arguments', async () => {
   assert.equal((await server.get('/__test/emit', { event: 'gameEnd', args: '{"not":"array"}' })).status, 400);
   assert.equal((await server.get('/__test/emit', { event: 'gameEnd', args: 'nope' })).status, 400);
 });
+
+test('the heartbeat can be shortened, and a socket that stops answering is dropped', async () => {
+  const quick = await startServer({ extraArgs: ['--ping-interval', '100', '--ping-timeout', '100'] });
+  try {
+    const s = await quick.socket({ reconnection: false });
+    // An answering client stays through several heartbeats.
+    await new Promise((r) => setTimeout(r, 400));
+    assert.equal(s.connected, true);
+    assert.equal((await quick.get('/__test/stats')).json.sockets, 1);
+    // Silence the client's pongs: the server drops it within interval + timeout.
+    s.io.engine._sendPacket = () => {};
+    await waitFor(async () => (await quick.get('/__test/stats')).json.sockets === 0, 'the silent socket to be dropped');
+  } finally {
+    await quick.stop();
+  }
+});

@@ -39,6 +39,8 @@ test('bad flags and bad settings files are refused with a message', async () => 
     [['--port', '70000'], 2, /--port/],
     [['--port'], 2, /needs a value/],
     [['--bogus'], 2, /unknown argument/],
+    [['--ping-interval', '5'], 2, /--ping-interval/],
+    [['--ping-timeout', 'soon'], 2, /--ping-timeout/],
     [['--remote-config', path.join(dir, 'missing.json')], 1, /cannot read remote settings/],
     [['--remote-config', write('bad.json', '{nope')], 1, /not valid JSON/],
     [['--remote-config', write('array.json', '[1]')], 1, /JSON object/],
