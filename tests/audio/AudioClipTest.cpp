@@ -1,8 +1,7 @@
-#include "platform/audio/AudioClip.h"
-
 #include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 
@@ -61,7 +60,8 @@ TEST(WavDecode, RejectsDamagedOrUnsupportedFiles) {
         {"empty", "", "not a RIFF/WAVE file"},
         {"a few bytes", "RIFF\x10", "not a RIFF/WAVE file"},
         {"another RIFF kind", std::string("RIFF\x04\0\0\0AVI ", 12), "not a RIFF/WAVE file"},
-        {"cut inside the samples", good.substr(0, good.size() - 100), "truncated: the data chunk holds 1600 bytes"},
+        {"cut inside the samples", good.substr(0, good.size() - 100),
+         "truncated: the data chunk holds 1600 bytes"},
         {"cut inside the format", good.substr(0, 20), "truncated \"fmt \" chunk"},
         {"no format", riff(dataChunk(s)), "no \"fmt \" chunk"},
         {"no samples chunk", riff(fmtChunk(s)), "no \"data\" chunk"},
@@ -81,7 +81,7 @@ TEST(WavDecode, RejectsDamagedOrUnsupportedFiles) {
 }
 
 class ClipLoading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { AudioClip::setSearchPaths({dir.path().string()}); }
     void TearDown() override { AudioClip::setSearchPaths({}); }
     ScratchDir dir;

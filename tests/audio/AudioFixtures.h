@@ -47,9 +47,12 @@ inline std::string dataChunk(const WavSpec& s) {
     put32(c, bytes);
     for (uint32_t i = 0; i < s.frames * s.channels; ++i) {
         double v = 0.25 * std::sin(double(i) * 0.1);
-        if (s.bits == 8) c += char(uint8_t(128 + int(v * 127)));
-        else if (s.bits == 16) put16(c, uint16_t(int16_t(v * 32767)));
-        else c += std::string(s.bits / 8, '\0');
+        if (s.bits == 8)
+            c += char(uint8_t(128 + int(v * 127)));
+        else if (s.bits == 16)
+            put16(c, uint16_t(int16_t(v * 32767)));
+        else
+            c += std::string(s.bits / 8, '\0');
     }
     return c;
 }
@@ -60,7 +63,9 @@ inline std::string riff(const std::string& chunks) {
     return out + "WAVE" + chunks;
 }
 
-inline std::string wav(const WavSpec& s) { return riff(fmtChunk(s) + dataChunk(s)); }
+inline std::string wav(const WavSpec& s) {
+    return riff(fmtChunk(s) + dataChunk(s));
+}
 
 // A WAV of `seconds` at 8 kHz mono.
 inline std::string wavOfLength(double seconds) {
@@ -70,7 +75,7 @@ inline std::string wavOfLength(double seconds) {
 }
 
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         static int n = 0;
         path_ = std::filesystem::temp_directory_path() /
@@ -90,7 +95,7 @@ public:
         return file(name);
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

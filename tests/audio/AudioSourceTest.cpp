@@ -1,5 +1,3 @@
-#include "platform/audio/AudioSource.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,8 @@
 #include "AudioFixtures.h"
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -23,7 +23,7 @@ using namespace audiotest;
 // Stands in for a UI button: on a press it calls its handler by name on the target's components.
 class TapButton : public Component {
     ENGINE_COMPONENT(TapButton)
-public:
+  public:
     Ref<GameObject> target;
     std::string handler;
     void fields(FieldVisitor& v) override {
@@ -41,7 +41,7 @@ ENGINE_REGISTER(TapButton)
 // The kind of game component whose handler plays a clip on a shared source.
 class Chirper : public Component {
     ENGINE_COMPONENT(Chirper)
-public:
+  public:
     Ref<AudioSource> source;
     AudioClip tapSound;
     void fields(FieldVisitor& v) override {
@@ -56,7 +56,7 @@ public:
 ENGINE_REGISTER(Chirper)
 
 class AudioPlayback : public ::testing::Test {
-protected:
+  protected:
     static constexpr float dt = 1.0f / 30;
 
     void SetUp() override {
@@ -98,7 +98,8 @@ TEST_F(AudioPlayback, ButtonHandlerPlaysAClipRecordedWithFrameAndTime) {
             {"type": "AudioSource", "playOnAwake": false},
             {"type": "Chirper", "source": "Bird", "tapSound": "tap"}]},
         {"name": "Button", "components": [{"type": "TapButton", "target": "Bird", "handler": "playTap"}]}
-    ])")).ok());
+    ])"))
+                    .ok());
     auto* source = scene.find("Bird")->GetComponent<AudioSource>();
     frames(2);
     EXPECT_TRUE(recorder->played().empty()) << "playOnAwake off: nothing plays at start";
@@ -139,10 +140,12 @@ TEST_F(AudioPlayback, ButtonHandlerPlaysAClipRecordedWithFrameAndTime) {
 }
 
 TEST_F(AudioPlayback, OneShotClonesOverlapTheSharedSourceAndEndWithTheirObject) {
-    ASSERT_TRUE(load(json::parse(R"([{"name": "Shared", "components": [{"type": "AudioSource", "playOnAwake": false}]}])"),
-                     json::parse(R"({"OneShot": {"name": "OneShot", "active": false,
+    ASSERT_TRUE(
+        load(json::parse(
+                 R"([{"name": "Shared", "components": [{"type": "AudioSource", "playOnAwake": false}]}])"),
+             json::parse(R"({"OneShot": {"name": "OneShot", "active": false,
                                      "components": [{"type": "AudioSource"}]}})"))
-                    .ok());
+            .ok());
     auto* shared = scene.find("Shared")->GetComponent<AudioSource>();
     frame();
     // Clone, give it a clip, show it: it plays on being shown. Destroyed 4 s later, which cuts a 6 s clip.
@@ -171,7 +174,8 @@ TEST_F(AudioPlayback, OneShotClonesOverlapTheSharedSourceAndEndWithTheirObject) 
 
 TEST_F(AudioPlayback, SwitchingOffStopsAndInactiveSourcesStaySilent) {
     ASSERT_TRUE(load(json::parse(R"([{"name": "S", "components": [
-        {"type": "AudioSource", "clip": "chime", "loop": true, "volume": 0.5}]}])")).ok());
+        {"type": "AudioSource", "clip": "chime", "loop": true, "volume": 0.5}]}])"))
+                    .ok());
     auto* s = scene.find("S")->GetComponent<AudioSource>();
     ASSERT_EQ(recorder->played().size(), 1u) << "playOnAwake: the clip starts with the scene";
     EXPECT_TRUE(recorder->played()[0].loop);
@@ -190,7 +194,8 @@ TEST_F(AudioPlayback, SwitchingOffStopsAndInactiveSourcesStaySilent) {
     s->Play();
     s->PlayOneShot(clip("tap"));
     EXPECT_EQ(recorder->played().size(), 2u);
-    EXPECT_NE(Log::captured().find("Play on the inactive audio source S"), std::string::npos) << Log::captured();
+    EXPECT_NE(Log::captured().find("Play on the inactive audio source S"), std::string::npos)
+        << Log::captured();
     Log::setCapture(false);
 
     s->gameObject().SetActive(true);  // enable again: playOnAwake starts it once more
@@ -206,17 +211,19 @@ TEST_F(AudioPlayback, SwitchingOffStopsAndInactiveSourcesStaySilent) {
 
 TEST_F(AudioPlayback, ClipsFollowClonesAndShowInTheDump) {
     ASSERT_TRUE(load(json::parse(R"([{"name": "S", "components": [
-        {"type": "AudioSource", "clip": "chime", "playOnAwake": false}]}])")).ok());
+        {"type": "AudioSource", "clip": "chime", "playOnAwake": false}]}])"))
+                    .ok());
     GameObject* copy = scene.Instantiate(*scene.find("S"));
-    EXPECT_TRUE(copy->GetComponent<AudioSource>()->clip == scene.find("S")->GetComponent<AudioSource>()->clip);
+    EXPECT_TRUE(copy->GetComponent<AudioSource>()->clip ==
+                scene.find("S")->GetComponent<AudioSource>()->clip);
     json d = StateDump::dumpObject(*copy);
     EXPECT_EQ(d["components"]["AudioSource"]["clip"], "chime");
 
     Scene other;
     Log::setCapture(true);
     Log::clearCaptured();
-    LoadResult bad = SceneLoader(other).load(
-        {}, {{"bad.json", json::parse(R"({"objects": [{"name": "S", "components": [
+    LoadResult bad =
+        SceneLoader(other).load({}, {{"bad.json", json::parse(R"({"objects": [{"name": "S", "components": [
                  {"type": "AudioSource", "clip": "chirp99"}]}]})")}});
     Log::setCapture(false);
     ASSERT_FALSE(bad.ok());

@@ -24,10 +24,10 @@ struct Expected {
 };
 // Short, soft and distinct per event; only the success jingle runs past a second.
 const Expected kSounds[] = {
-    {"chirp1", 0.05f, 0.35f},  {"chirp2", 0.05f, 0.35f},  {"chirp3", 0.05f, 0.35f}, {"chirp4", 0.05f, 0.35f},
-    {"chirp5", 0.05f, 0.35f},  {"wrong", 0.1f, 0.6f},     {"correct1", 0.2f, 1.0f}, {"correct2", 0.2f, 1.0f},
-    {"combo1", 0.2f, 1.0f},    {"combo2", 0.2f, 1.0f},    {"success", 1.0f, 2.5f},  {"failed", 0.3f, 1.0f},
-    {"beep", 0.05f, 0.4f},     {"click", 0.01f, 0.15f},   {"pop", 0.05f, 0.5f},
+    {"chirp1", 0.05f, 0.35f}, {"chirp2", 0.05f, 0.35f}, {"chirp3", 0.05f, 0.35f}, {"chirp4", 0.05f, 0.35f},
+    {"chirp5", 0.05f, 0.35f}, {"wrong", 0.1f, 0.6f},    {"correct1", 0.2f, 1.0f}, {"correct2", 0.2f, 1.0f},
+    {"combo1", 0.2f, 1.0f},   {"combo2", 0.2f, 1.0f},   {"success", 1.0f, 2.5f},  {"failed", 0.3f, 1.0f},
+    {"beep", 0.05f, 0.4f},    {"click", 0.01f, 0.15f},  {"pop", 0.05f, 0.5f},
 };
 
 std::string readAll(const fs::path& p) {

@@ -1,5 +1,3 @@
-#include "platform/sdk/device/Device.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/sdk/device/Device.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -22,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class Scratch {
-public:
+  public:
     Scratch() {
         static int n = 0;
         path = fs::temp_directory_path() /
@@ -46,23 +45,27 @@ public:
 
 // Sets environment variables for one test and puts the old values back.
 class EnvGuard {
-public:
+  public:
     void set(const char* name, const char* value) {
         if (!saved_.count(name)) {
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvGuard() {
         for (auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -80,7 +83,7 @@ const std::regex kUuidV4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}
 }  // namespace
 
 class DeviceId : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { saved = Config::dataDir(); }
     void TearDown() override { Config::setDataDir(saved); }
     std::string saved;
@@ -132,10 +135,12 @@ TEST(DeviceLanguage, LocalesMapToEnglishNames) {
         const char* language;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", "English"}, {"de_DE.UTF-8", "German"}, {"fr_CA", "French"},     {"pt_BR.UTF-8", "Portuguese"},
-        {"zh_TW.UTF-8", "Chinese"}, {"nb_NO", "Norwegian"},    {"sr_RS@latin", "Serbian"}, {"ja", "Japanese"},
-        {"TR_tr", "Turkish"},       {"fil_PH", "Filipino"},    {"es-419", "Spanish"},    {"C", "English"},
-        {"POSIX", "English"},       {"C.UTF-8", "English"},    {"", "English"},          {"xx_YY", "English"},
+        {"en_US.UTF-8", "English"},    {"de_DE.UTF-8", "German"},  {"fr_CA", "French"},
+        {"pt_BR.UTF-8", "Portuguese"}, {"zh_TW.UTF-8", "Chinese"}, {"nb_NO", "Norwegian"},
+        {"sr_RS@latin", "Serbian"},    {"ja", "Japanese"},         {"TR_tr", "Turkish"},
+        {"fil_PH", "Filipino"},        {"es-419", "Spanish"},      {"C", "English"},
+        {"POSIX", "English"},          {"C.UTF-8", "English"},     {"", "English"},
+        {"xx_YY", "English"},
     };
     for (auto& c : cases) EXPECT_EQ(Device::languageOfLocale(c.locale), c.language) << c.locale;
 }
@@ -156,7 +161,9 @@ TEST(DeviceLanguage, LcAllWinsOverLcMessagesOverLang) {
     EXPECT_EQ(Device::systemLanguage(), "Polish") << "an empty variable counts as unset";
 }
 
-TEST(DevicePlatform, IsLinux) { EXPECT_EQ(Device::platformName(), "Linux"); }
+TEST(DevicePlatform, IsLinux) {
+    EXPECT_EQ(Device::platformName(), "Linux");
+}
 
 TEST(DeviceVibration, IsLoggedAndShakesOnlyTheDesktopView) {
     LogCapture log;
@@ -220,8 +227,10 @@ TEST(StoreLink, OnlyWellFormedHttpAndHttpsLinksPass) {
     };
     for (auto& c : cases) {
         std::string why = Device::checkLink(c.url);
-        if (!*c.refusal) EXPECT_EQ(why, "") << c.url;
-        else EXPECT_NE(why.find(c.refusal), std::string::npos) << c.url << ": \"" << why << "\"";
+        if (!*c.refusal)
+            EXPECT_EQ(why, "") << c.url;
+        else
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << c.url << ": \"" << why << "\"";
     }
 }
 
@@ -236,7 +245,7 @@ TEST(StoreLink, HeadlessRunsLogAndRefusalsAreErrors) {
 }
 
 class Opener : public ::testing::Test {
-protected:
+  protected:
     // A stand-in xdg-open that writes how many arguments it got and the first one.
     void SetUp() override {
         fs::path script = bin.path / "xdg-open";

@@ -22,13 +22,17 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Samples = std::vector<double>;
 
-size_t frames(double seconds) { return size_t(std::lround(seconds * kRate)); }
+size_t frames(double seconds) {
+    return size_t(std::lround(seconds * kRate));
+}
 
-double noteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double noteHz(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 // Small deterministic noise source (xorshift), so the output never depends on a library's generator.
 class Noise {
-public:
+  public:
     explicit Noise(uint32_t seed) : state_(seed ? seed : 1) {}
     double next() {
         state_ ^= state_ << 13;
@@ -37,7 +41,7 @@ public:
         return double(state_) / 2147483647.5 - 1.0;
     }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -54,12 +58,14 @@ double envelope(double t, double length, double attack, double release) {
 
 // A soft mallet tone: a sine with a few quiet partials, each fading faster than the one below.
 void mallet(Samples& out, double start, double freq, double length, double amp, double decay) {
-    static const double partials[][3] = {{1.0, 1.0, 1.0}, {2.0, 0.28, 1.8}, {3.0, 0.09, 2.6}, {4.2, 0.03, 4.0}};
+    static const double partials[][3] = {
+        {1.0, 1.0, 1.0}, {2.0, 0.28, 1.8}, {3.0, 0.09, 2.6}, {4.2, 0.03, 4.0}};
     size_t first = frames(start), n = frames(length);
     for (size_t i = 0; i < n && first + i < out.size(); ++i) {
         double t = double(i) / kRate;
         double v = 0;
-        for (auto& p : partials) v += p[1] * std::exp(-t * p[2] / decay) * std::sin(2 * kPi * freq * p[0] * t);
+        for (auto& p : partials)
+            v += p[1] * std::exp(-t * p[2] / decay) * std::sin(2 * kPi * freq * p[0] * t);
         out[first + i] += amp * v * envelope(t, length, 0.004, 0.03);
     }
 }
@@ -84,7 +90,8 @@ void hum(Samples& out, double start, double length, double freq, double amp) {
     for (size_t i = 0; i < n && first + i < out.size(); ++i) {
         double t = double(i) / kRate;
         double v = 0;
-        for (int h = 1; h * freq < 1800; h += 2) v += std::sin(2 * kPi * freq * h * t) / (h * h * 0.6 + 0.4 * h);
+        for (int h = 1; h * freq < 1800; h += 2)
+            v += std::sin(2 * kPi * freq * h * t) / (h * h * 0.6 + 0.4 * h);
         out[first + i] += amp * v * envelope(t, length, 0.012, 0.04);
     }
 }
@@ -119,7 +126,8 @@ Samples wrongBuzz() {
 
 Samples arpeggio(double length, const std::vector<int>& notes, double step, double noteLength, double peak) {
     Samples s(frames(length));
-    for (size_t i = 0; i < notes.size(); ++i) mallet(s, step * double(i), noteHz(notes[i]), noteLength, 1.0, 0.22);
+    for (size_t i = 0; i < notes.size(); ++i)
+        mallet(s, step * double(i), noteHz(notes[i]), noteLength, 1.0, 0.22);
     return finish(std::move(s), peak);
 }
 
@@ -156,7 +164,8 @@ Samples beep() {
     Samples s(frames(0.16));
     for (size_t i = 0; i < s.size(); ++i) {
         double t = double(i) / kRate;
-        s[i] = (std::sin(2 * kPi * 988 * t) + 0.1 * std::sin(2 * kPi * 1976 * t)) * envelope(t, 0.16, 0.01, 0.06);
+        s[i] = (std::sin(2 * kPi * 988 * t) + 0.1 * std::sin(2 * kPi * 1976 * t)) *
+               envelope(t, 0.16, 0.01, 0.06);
     }
     return finish(std::move(s), 0.22);
 }
@@ -192,6 +201,7 @@ struct Sound {
 };
 
 const std::vector<Sound>& sounds() {
+    // clang-format off
     static const std::vector<Sound> list = {
         // {start, length, from Hz, to Hz, vibrato Hz} per syllable
         {"chirp1", [] { return chirp(0.14, {{0.0, 0.13, 2600, 4100, 30}}); }},
@@ -201,6 +211,7 @@ const std::vector<Sound>& sounds() {
                                             {0.16, 0.09, 3300, 4400, 0}}); }},
         {"chirp5", [] { return chirp(0.22, {{0.0, 0.10, 2200, 3300, 40}, {0.11, 0.10, 3300, 2500, 40}}); }},
         {"wrong", wrongBuzz},
+        // {length, MIDI notes, seconds between notes, note length, peak}
         {"correct1", [] { return arpeggio(0.6, {79, 84}, 0.09, 0.5, 0.34); }},
         {"correct2", [] { return arpeggio(0.6, {81, 88}, 0.09, 0.5, 0.34); }},
         {"combo1", [] { return arpeggio(0.8, {76, 79, 84}, 0.08, 0.55, 0.36); }},
@@ -211,6 +222,7 @@ const std::vector<Sound>& sounds() {
         {"click", click},
         {"pop", pop},
     };
+    // clang-format on
     return list;
 }
 

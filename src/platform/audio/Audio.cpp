@@ -1,6 +1,7 @@
+#include "platform/audio/Audio.h"
+
 #include <atomic>
 
-#include "platform/audio/AudioBackend.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/core/Log.h"
@@ -29,7 +30,8 @@ const bool recordsFromTheStart = [] {
 void install(std::unique_ptr<AudioBackend> b) {
     current() = std::move(b);
     if (Audio::recording())
-        StateDump::addSection("audio", [] { return Audio::recording() ? Audio::recording()->toJson() : json(); });
+        StateDump::addSection("audio",
+                              [] { return Audio::recording() ? Audio::recording()->toJson() : json(); });
     else
         StateDump::removeSection("audio");
 }
@@ -63,9 +65,13 @@ RecordingAudio& Audio::useRecording() {
     return *recording();
 }
 
-RecordingAudio* Audio::recording() { return dynamic_cast<RecordingAudio*>(current().get()); }
+RecordingAudio* Audio::recording() {
+    return dynamic_cast<RecordingAudio*>(current().get());
+}
 
-void Audio::shutdown() { install(nullptr); }
+void Audio::shutdown() {
+    install(nullptr);
+}
 
 uint64_t Audio::newVoice() {
     static std::atomic<uint64_t> next{1};

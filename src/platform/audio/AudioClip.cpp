@@ -21,9 +21,13 @@ uint32_t le32(std::string_view b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
-uint16_t le16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+uint16_t le16(std::string_view b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
 
-WavResult fail(std::string message) { return {std::nullopt, std::move(message)}; }
+WavResult fail(std::string message) {
+    return {std::nullopt, std::move(message)};
+}
 
 // Names are folders and file stems of letters, digits, '_' and '-', so a name never leaves its folder.
 bool validName(const std::string& name) {
@@ -51,7 +55,8 @@ Cache& cache() {
 }  // namespace
 
 WavResult decodeWav(std::string_view b) {
-    if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE") return fail("not a RIFF/WAVE file");
+    if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE")
+        return fail("not a RIFF/WAVE file");
     std::optional<std::string_view> fmt, data;
     size_t at = 12;
     while (at + 8 <= b.size()) {
@@ -64,15 +69,18 @@ WavResult decodeWav(std::string_view b) {
                             std::to_string(b.size() - at) + " follow");
             return fail("truncated \"" + std::string(id) + "\" chunk");
         }
-        if (id == "fmt " && !fmt) fmt = b.substr(at, size);
-        else if (id == "data" && !data) data = b.substr(at, size);
+        if (id == "fmt " && !fmt)
+            fmt = b.substr(at, size);
+        else if (id == "data" && !data)
+            data = b.substr(at, size);
         at += size + (size & 1);
     }
     if (!fmt) return fail("no \"fmt \" chunk");
     if (!data) return fail("no \"data\" chunk");
     if (fmt->size() < 16) return fail("the \"fmt \" chunk is too short");
 
-    uint16_t format = le16(*fmt, 0), channels = le16(*fmt, 2), blockAlign = le16(*fmt, 12), bits = le16(*fmt, 14);
+    uint16_t format = le16(*fmt, 0), channels = le16(*fmt, 2), blockAlign = le16(*fmt, 12),
+             bits = le16(*fmt, 14);
     uint32_t rate = le32(*fmt, 4);
     if (format == 0xFFFE && fmt->size() >= 26) format = le16(*fmt, 24);  // extensible: the sub-format's tag
     if (format != 1) return fail("unsupported encoding " + std::to_string(format) + " (only PCM is read)");
@@ -88,13 +96,17 @@ WavResult decodeWav(std::string_view b) {
     pcm.channels = channels;
     pcm.samples.resize(frameCount * channels);
     for (size_t i = 0; i < pcm.samples.size(); ++i) {
-        if (bits == 8) pcm.samples[i] = int16_t((int(uint8_t((*data)[i])) - 128) * 256);
-        else pcm.samples[i] = int16_t(le16(*data, i * 2));
+        if (bits == 8)
+            pcm.samples[i] = int16_t((int(uint8_t((*data)[i])) - 128) * 256);
+        else
+            pcm.samples[i] = int16_t(le16(*data, i * 2));
     }
     return {std::move(pcm), ""};
 }
 
-AudioClip::Loaded AudioClip::LoadFile(const std::string& path) { return loadAs(path, fs::path(path).stem().string()); }
+AudioClip::Loaded AudioClip::LoadFile(const std::string& path) {
+    return loadAs(path, fs::path(path).stem().string());
+}
 
 AudioClip::Loaded AudioClip::loadAs(const std::string& path, std::string name) {
     std::error_code ec;
@@ -178,7 +190,9 @@ const PcmData& AudioClip::pcm() const {
     return data_ ? data_->pcm : none;
 }
 
-nlohmann::json AudioClip::toJson() const { return data_ ? nlohmann::json(data_->name) : nlohmann::json(nullptr); }
+nlohmann::json AudioClip::toJson() const {
+    return data_ ? nlohmann::json(data_->name) : nlohmann::json(nullptr);
+}
 
 bool AudioClip::fromJson(const nlohmann::json& j) {
     if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {

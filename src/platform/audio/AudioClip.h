@@ -2,14 +2,15 @@
 // Sound clips decoded from WAV files. Scene fields name a clip by its file name without ".wav"
 // ("chirp1"); the name is looked up in assets/sounds/ first, then in the sounds the build generates.
 // A clip is a shared, immutable value: copies are cheap and compare equal when they hold the same sound.
+// The build generates chirp1 to chirp5, wrong, correct1, correct2, combo1, combo2, success, failed, beep,
+// click and pop (tools/soundgen).
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -29,7 +30,7 @@ struct WavResult {
 WavResult decodeWav(std::string_view bytes);
 
 class AudioClip {
-public:
+  public:
     AudioClip() = default;
 
     struct Loaded;
@@ -63,7 +64,7 @@ public:
     nlohmann::json toJson() const;
     bool fromJson(const nlohmann::json& j);
 
-private:
+  private:
     static Loaded loadAs(const std::string& path, std::string name);
     struct Data {
         std::string name;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/audio/AudioBackend.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
@@ -14,9 +14,13 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 bool AudioSource::canPlay(const char* what) const {
     if (isActiveAndEnabled()) return true;

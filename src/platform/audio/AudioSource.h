@@ -12,7 +12,7 @@ namespace engine {
 
 class AudioSource : public Component {
     ENGINE_COMPONENT(AudioSource)
-public:
+  public:
     AudioClip clip;
     float volume = 1;
     bool playOnAwake = true;
@@ -34,7 +34,7 @@ public:
     // The clip or a one-shot sound is still playing.
     bool isPlaying() const;
 
-private:
+  private:
     bool canPlay(const char* what) const;
     uint64_t voice_ = 0;
     std::vector<uint64_t> oneShots_;

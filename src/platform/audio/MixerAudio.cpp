@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -55,7 +56,8 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
         cvt.buf = c.bytes.data();
         cvt.len = int(bytes);
         if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::error("audio: " + clip.name() + " cannot be converted for the sound device: " + SDL_GetError());
+            Log::error("audio: " + clip.name() +
+                       " cannot be converted for the sound device: " + SDL_GetError());
             return nullptr;
         }
         c.bytes.resize(size_t(cvt.len_cvt));

@@ -13,7 +13,7 @@ struct Mix_Chunk;
 namespace engine {
 
 class MixerAudio : public AudioBackend {
-public:
+  public:
     // Opens the device; null with a message when there is none.
     static std::unique_ptr<MixerAudio> open(std::string& error);
     ~MixerAudio() override;
@@ -22,7 +22,7 @@ public:
     void stop(uint64_t voice) override;
     bool isPlaying(uint64_t voice) const override;
 
-private:
+  private:
     MixerAudio() = default;
     struct Converted {
         AudioClip clip;  // keeps the source alive while the chunk exists

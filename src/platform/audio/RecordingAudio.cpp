@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
 
 namespace engine {
@@ -53,9 +54,9 @@ std::vector<std::string> RecordingAudio::clipNames() const {
 nlohmann::json RecordingAudio::toJson() const {
     nlohmann::json list = nlohmann::json::array();
     for (auto& e : played_) {
-        nlohmann::json j{{"clip", e.clip},     {"source", e.source}, {"oneShot", e.oneShot},
-                         {"loop", e.loop},     {"volume", e.volume}, {"length", e.length},
-                         {"frame", e.frame},   {"time", e.time},     {"playing", isPlaying(e.voice)}};
+        nlohmann::json j{{"clip", e.clip},   {"source", e.source}, {"oneShot", e.oneShot},
+                         {"loop", e.loop},   {"volume", e.volume}, {"length", e.length},
+                         {"frame", e.frame}, {"time", e.time},     {"playing", isPlaying(e.voice)}};
         if (e.stopped) j["stopped"] = {{"frame", e.stoppedFrame}, {"time", e.stoppedTime}};
         list.push_back(std::move(j));
     }

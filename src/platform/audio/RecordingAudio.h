@@ -10,7 +10,7 @@
 namespace engine {
 
 class RecordingAudio : public AudioBackend {
-public:
+  public:
     struct Entry {
         uint64_t voice = 0;
         std::string clip;
@@ -20,9 +20,9 @@ public:
         float volume = 1;
         float length = 0;
         long frame = 0;
-        float time = 0;          // scaled game time
+        float time = 0;           // scaled game time
         double unscaledTime = 0;  // clock that the sound runs on
-        bool stopped = false;    // cut off before its end
+        bool stopped = false;     // cut off before its end
         long stoppedFrame = 0;
         float stoppedTime = 0;
     };
@@ -36,7 +36,7 @@ public:
     std::vector<std::string> clipNames() const;
     nlohmann::json toJson() const;
 
-private:
+  private:
     const Entry* find(uint64_t voice) const;
     std::vector<Entry> played_;
 };

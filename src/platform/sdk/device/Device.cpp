@@ -15,7 +15,6 @@
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "platform/core/Config.h"
@@ -30,7 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 bool isUuid(const std::string& s) {
     if (s.size() != 36) return false;
@@ -109,20 +110,23 @@ struct Languages {
     const char* name;
 };
 const Languages kLanguages[] = {
-    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"az", "Azerbaijani"}, {"be", "Belarusian"}, {"bg", "Bulgarian"},
-    {"bn", "Bengali"},    {"bs", "Bosnian"},    {"ca", "Catalan"},     {"cs", "Czech"},      {"cy", "Welsh"},
-    {"da", "Danish"},     {"de", "German"},     {"el", "Greek"},       {"en", "English"},    {"es", "Spanish"},
-    {"et", "Estonian"},   {"eu", "Basque"},     {"fa", "Persian"},     {"fi", "Finnish"},    {"fil", "Filipino"},
-    {"fo", "Faroese"},    {"fr", "French"},     {"ga", "Irish"},       {"gl", "Galician"},   {"he", "Hebrew"},
-    {"hi", "Hindi"},      {"hr", "Croatian"},   {"hu", "Hungarian"},   {"hy", "Armenian"},   {"id", "Indonesian"},
-    {"in", "Indonesian"}, {"is", "Icelandic"},  {"it", "Italian"},     {"iw", "Hebrew"},     {"ja", "Japanese"},
-    {"ka", "Georgian"},   {"kk", "Kazakh"},     {"ko", "Korean"},      {"lt", "Lithuanian"}, {"lv", "Latvian"},
-    {"mk", "Macedonian"}, {"mr", "Marathi"},    {"ms", "Malay"},       {"nb", "Norwegian"},  {"nl", "Dutch"},
-    {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},      {"pt", "Portuguese"}, {"ro", "Romanian"},
-    {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},   {"sq", "Albanian"},   {"sr", "Serbian"},
-    {"sv", "Swedish"},    {"sw", "Swahili"},    {"ta", "Tamil"},       {"te", "Telugu"},     {"th", "Thai"},
-    {"tl", "Tagalog"},    {"tr", "Turkish"},    {"uk", "Ukrainian"},   {"ur", "Urdu"},       {"vi", "Vietnamese"},
-    {"zh", "Chinese"},
+    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"az", "Azerbaijani"}, {"be", "Belarusian"},
+    {"bg", "Bulgarian"},  {"bn", "Bengali"},    {"bs", "Bosnian"},     {"ca", "Catalan"},
+    {"cs", "Czech"},      {"cy", "Welsh"},      {"da", "Danish"},      {"de", "German"},
+    {"el", "Greek"},      {"en", "English"},    {"es", "Spanish"},     {"et", "Estonian"},
+    {"eu", "Basque"},     {"fa", "Persian"},    {"fi", "Finnish"},     {"fil", "Filipino"},
+    {"fo", "Faroese"},    {"fr", "French"},     {"ga", "Irish"},       {"gl", "Galician"},
+    {"he", "Hebrew"},     {"hi", "Hindi"},      {"hr", "Croatian"},    {"hu", "Hungarian"},
+    {"hy", "Armenian"},   {"id", "Indonesian"}, {"in", "Indonesian"},  {"is", "Icelandic"},
+    {"it", "Italian"},    {"iw", "Hebrew"},     {"ja", "Japanese"},    {"ka", "Georgian"},
+    {"kk", "Kazakh"},     {"ko", "Korean"},     {"lt", "Lithuanian"},  {"lv", "Latvian"},
+    {"mk", "Macedonian"}, {"mr", "Marathi"},    {"ms", "Malay"},       {"nb", "Norwegian"},
+    {"nl", "Dutch"},      {"nn", "Norwegian"},  {"no", "Norwegian"},   {"pl", "Polish"},
+    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},     {"sk", "Slovak"},
+    {"sl", "Slovenian"},  {"sq", "Albanian"},   {"sr", "Serbian"},     {"sv", "Swedish"},
+    {"sw", "Swahili"},    {"ta", "Tamil"},      {"te", "Telugu"},      {"th", "Thai"},
+    {"tl", "Tagalog"},    {"tr", "Turkish"},    {"uk", "Ukrainian"},   {"ur", "Urdu"},
+    {"vi", "Vietnamese"}, {"zh", "Chinese"},
 };
 
 double shakeStart = -1;
@@ -175,7 +179,9 @@ std::string Device::systemLanguage() {
     return "English";
 }
 
-std::string Device::platformName() { return Application::platform(); }
+std::string Device::platformName() {
+    return Application::platform();
+}
 
 void Device::vibrate() {
     Log::info("device: vibrate");
@@ -188,7 +194,8 @@ Vector2 Device::viewShake() {
     if (age < 0 || age >= kShakeSeconds) return {};
     double fade = 1 - age / kShakeSeconds;
     float amp = kShakePixels * float(fade * fade);
-    return {amp * float(std::sin(age * 2 * M_PI * 23)), 0.6f * amp * float(std::sin(age * 2 * M_PI * 31 + 1))};
+    return {amp * float(std::sin(age * 2 * M_PI * 23)),
+            0.6f * amp * float(std::sin(age * 2 * M_PI * 31 + 1))};
 }
 
 std::string Device::checkLink(std::string_view url) {
@@ -208,12 +215,14 @@ std::string Device::checkLink(std::string_view url) {
     std::string scheme;
     for (size_t i = 0; i < colon; ++i) {
         char c = url[i];
-        bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
-                  (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
+        bool ok =
+            std::isalpha(static_cast<unsigned char>(c)) ||
+            (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
         if (!ok) return "the link has no scheme";
         scheme += char(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (scheme != "http" && scheme != "https") return "only http and https links are opened, not " + scheme + ":";
+    if (scheme != "http" && scheme != "https")
+        return "only http and https links are opened, not " + scheme + ":";
     std::string_view rest = url.substr(colon + 1);
     if (rest.substr(0, 2) != "//") return "the link has no host";
     rest.remove_prefix(2);
@@ -222,7 +231,8 @@ std::string Device::checkLink(std::string_view url) {
     std::string_view tail = end == std::string_view::npos ? std::string_view() : rest.substr(end);
     if (tail.find_first_of("[]") != std::string_view::npos) return "brackets outside the host";
     if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        if (authority.substr(0, at).find_first_of("[]") != std::string_view::npos) return "a broken user name";
+        if (authority.substr(0, at).find_first_of("[]") != std::string_view::npos)
+            return "a broken user name";
         authority.remove_prefix(at + 1);
     }
     std::string_view host = authority, port;

@@ -1,15 +1,16 @@
 #pragma once
 // Stand-in for the phone's device services: identity, language, platform, vibration and opening links.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "platform/math/Vector.h"
 
 namespace engine {
 
 class Device {
-public:
+  public:
     // A random UUID (version 4) made on first use and kept in the data directory as "device_id"; never
     // derived from the machine. A damaged file is set aside as "device_id.corrupt" and a new id made.
     static std::string uniqueIdentifier();

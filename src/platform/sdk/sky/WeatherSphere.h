@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/math/Vector.h"
+#include "platform/render/Light.h"
 
 namespace engine {
 
@@ -74,10 +75,16 @@ public:
     // Sky hours per real hour: 1 keeps the sky on the player's clock. The setting "skyClockSpeed" overrides.
     float clockSpeed = 1;
     float timeOfDay = 12;  // hours, [0, 24)
+    Ref<Light> sunLight;   // lit by day, dimmed to moonlight at night
+    float sunIntensity = 1.1f;
+    float moonIntensity = 0.25f;
 
     void fields(FieldVisitor& v) override {
         v.field("clockSpeed", clockSpeed);
         v.field("timeOfDay", timeOfDay);
+        v.field("sunLight", sunLight);
+        v.field("sunIntensity", sunIntensity);
+        v.field("moonIntensity", moonIntensity);
     }
     void Awake() override;
     void Update() override;
@@ -89,6 +96,10 @@ public:
     int hours() const;
     int minutes() const;
     void SetTime(int hour, int minute);
+
+private:
+    // Writes the time of day and the blended weather into the sky the renderer draws.
+    void applyLook();
 };
 
 // The device's local time of day; the setting "deviceTime" ("HH:MM") stands in for the clock in tests.
