@@ -349,6 +349,9 @@ const bool installed = [] {
             Animator::advanceAll(*s);
             Tween::advance(*s);
         });
+        // Laid out every frame, so state dumps and the game's own reads see this frame's rectangles
+        // whether or not anything draws.
+        scene.addSystem(Scene::Phase::EndOfFrame, [st, s] { layoutScene(*s, *st); });
     });
     return true;
 }();
