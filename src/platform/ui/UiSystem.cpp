@@ -98,7 +98,12 @@ const std::vector<Canvas*>& sortedCanvases(Scene& scene, UiState& st) {
     Canvas::enabledCanvases(scene, st.found);
     size_t n = 0;
     for (Canvas* c : st.found) {
-        if (!c->gameObject().activeInHierarchy() || !rectOf(c->gameObject())) continue;
+        if (!c->gameObject().activeInHierarchy()) continue;
+        if (!rectOf(c->gameObject())) {
+            if (!warnedOnce(c->gameObject()))
+                Log::warning("canvas " + c->gameObject().path() + " has no RectTransform; it is not drawn");
+            continue;
+        }
         if (!c->isRootCanvas() && !c->overrideSorting) continue;
         if (st.order.size() <= n) st.order.emplace_back();
         // Scene order among equal sorting orders: the sibling indices from the root down.
