@@ -98,6 +98,35 @@ TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
     EXPECT_EQ(list.vertices[list.indices[text.firstIndex]].r, 0);  // outline first, black
 }
 
+TEST_F(DrawListTest, FilledAndAspectKeepingImagesCoverPartOfTheirRectangle) {
+    struct Case {
+        json image;
+        Vector2 lo, hi;  // screen bounds of the quad; the rectangle is 200x100 pixels around (270, 585)
+    };
+    const Case cases[] = {
+        {{{"imageType", "Filled"}, {"fillAmount", 0.25}}, {170, 535}, {220, 635}},
+        {{{"imageType", "Filled"}, {"fillAmount", 0.25}, {"fillOrigin", 1}}, {320, 535}, {370, 635}},
+        {{{"imageType", "Filled"}, {"fillMethod", "Vertical"}, {"fillAmount", 0.5}}, {170, 535}, {370, 585}},
+        {{{"sprite", "ui/circle.png"}, {"preserveAspect", true}}, {220, 535}, {320, 635}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image.dump());
+        json image = c.image;
+        image["type"] = "Image";
+        load(json::array({canvas("Canvas", {rectObject("Bar", {{"sizeDelta", {400, 200}}}, {image})})}));
+        build();
+        ASSERT_EQ(list.batches.size(), 1u);
+        Vector2 lo, hi;
+        bounds(list, list.batches[0], lo, hi);
+        expectNear(lo, c.lo);
+        expectNear(hi, c.hi);
+    }
+    get<engine::Image>("Canvas/Bar").fillAmount = 0;
+    get<engine::Image>("Canvas/Bar").type = engine::Image::Type::Filled;
+    build();
+    EXPECT_TRUE(list.batches.empty());
+}
+
 using TextTest = UiFixture;
 
 TEST_F(TextTest, LayoutWrapsFitsAndFollowsMarkup) {
