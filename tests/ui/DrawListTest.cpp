@@ -79,7 +79,7 @@ TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
                              {{"type", "Mask"}}},
                             {rectObject("Label", {{"sizeDelta", {2000, 100}}},
                                         {{{"type", "Text"}, {"text", "Hi"}},
-                                         {{"type", "UIOutline"}, {"effectDistance", {2, -2}}}})});
+                                         {{"type", "GraphicOutline"}, {"effectDistance", {2, -2}}}})});
     load(json::array({canvas("Canvas", {panel})}));
     build();
     ASSERT_EQ(list.batches.size(), 2u);

@@ -22,6 +22,14 @@ bool PersistentCall::invoke() const {
         Log::error("UI event: the target of " + method + " is missing");
         return false;
     }
+    if (component == "GameObject") {
+        if (method == "SetActive") {
+            target->SetActive(boolArgument);
+            return true;
+        }
+        Log::error("UI event: a GameObject has no method " + method);
+        return false;
+    }
     for (auto& c : target->components()) {
         if (!component.empty() && component != c->typeName()) continue;
         if (!c->hasMethod(method)) continue;

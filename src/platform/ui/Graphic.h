@@ -44,9 +44,9 @@ class Shadow : public Component {
 };
 
 // Four shadow copies around the graphic (an outline that keeps text readable on light backgrounds).
-// Named apart from the 3D outline highlight of meshes.
-class UIOutline : public Shadow {
-    ENGINE_COMPONENT(UIOutline)
+// Named apart from the renderer's Outline highlight of 3D objects.
+class GraphicOutline : public Shadow {
+    ENGINE_COMPONENT(GraphicOutline)
 };
 
 }  // namespace engine

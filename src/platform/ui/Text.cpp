@@ -10,7 +10,7 @@ namespace engine {
 
 ENGINE_REGISTER(Text)
 ENGINE_REGISTER(Shadow)
-ENGINE_REGISTER(UIOutline)
+ENGINE_REGISTER(GraphicOutline)
 
 void Text::fields(FieldVisitor& v) {
     graphicFields(v);

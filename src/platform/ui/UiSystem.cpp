@@ -10,7 +10,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/render/UiHook.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -264,7 +263,7 @@ struct Walk {
             Color sc = s->effectColor;
             sc.a *= tint.a;
             Vector2 d = s->effectDistance;
-            bool outline = dynamic_cast<UIOutline*>(s) != nullptr;
+            bool outline = dynamic_cast<GraphicOutline*>(s) != nullptr;
             const Vector2 offsets[4] = {{d.x, d.y}, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y}};
             for (int i = 0; i < (outline ? 4 : 1); ++i) {
                 DrawContext shifted = ctx;
@@ -356,7 +355,6 @@ void processInput(Scene& scene, UiState& st) {
 }
 
 const bool installed = [] {
-    render::UiHook::set([](Scene& scene, render::UiDrawList& out) { BuildDrawList(scene, out); });
     Scene::registerSystemInstaller([](Scene& scene) {
         std::erase_if(states(), [](const auto& e) { return e.second.expired(); });
         auto st = std::make_shared<UiState>();

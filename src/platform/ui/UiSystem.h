@@ -19,7 +19,7 @@
 //                                                     "anchorMax": [1, 1], "sizeDelta": [0, 0]},
 //                     "components": [{"type": "Text", "text": "PLAY", "fontSize": 64, "raycastTarget":
 //                     false},
-//                                    {"type": "UIOutline", "effectDistance": [2, -2]}]}]}]}
+//                                    {"type": "GraphicOutline", "effectDistance": [2, -2]}]}]}]}
 // Every object under a canvas needs "transform": {"type": "RectTransform"}.
 #include <string>
 
