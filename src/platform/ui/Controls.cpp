@@ -37,8 +37,8 @@ bool PersistentCall::invoke() const {
         Scene::guarded(comp, method.c_str(), [&] { comp.callMethod(method); });
         return true;
     }
-    Log::error("UI event: " + target->path() + " has no " + (component.empty() ? std::string("component") : component) +
-               " with a method " + method);
+    Log::error("UI event: " + target->path() + " has no " +
+               (component.empty() ? std::string("component") : component) + " with a method " + method);
     return false;
 }
 
@@ -72,7 +72,9 @@ void Button::onPointerClick() {
 
 // ---- InputField ----
 
-void InputField::OnEnable() { refreshLabels(); }
+void InputField::OnEnable() {
+    refreshLabels();
+}
 
 void InputField::OnDisable() {
     if (focused_) DeactivateInputField();
@@ -86,7 +88,9 @@ void InputField::DeactivateInputField() {
     if (focused_ && Scene::hasCurrent()) ui::SetFocus(Scene::current(), nullptr);
 }
 
-void InputField::onPointerDown() { ActivateInputField(); }
+void InputField::onPointerDown() {
+    ActivateInputField();
+}
 
 void InputField::focusChanged(bool focused) {
     if (focused == focused_) return;
