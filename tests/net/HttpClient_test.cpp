@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
@@ -81,6 +82,17 @@ TEST_F(HttpClientTest, NoServerIsAFailure) {
     auto r = await(c);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HttpClientTest, TheFrameLoopDeliversCompletions) {
+    // Only frames here: the scene's system polls the transfers before the per-frame steps.
+    auto c = engine::HttpClient::instance().get("http://127.0.0.1:" + std::to_string(closedPort()) + "/x");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!c.ready() && std::chrono::steady_clock::now() < until) {
+        scene_.tick(1.0f / 30);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(c.ready());
 }
 
 TEST_F(HttpClientTest, ADeadServerEndsAsAFailureAfterTheTimeout) {
