@@ -37,6 +37,8 @@ void main_manager::fields(engine::FieldVisitor& v) {
     v.field("startButtonLevelText", startButtonLevelText);
     v.field("rankedButtonLevelText", rankedButtonLevelText);
     v.field("usernameText", usernameText);
+    v.field("_openRankList", _openRankList);
+    v.field("_deviceRatio", _deviceRatio);
     v.method("StartButtonPressed", [this] { StartButtonPressed(); });
     v.method("HomeButton", [this] { HomeButton(); });
     v.method("ratePressed", [this] { ratePressed(); });

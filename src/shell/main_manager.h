@@ -41,6 +41,8 @@ public:
     engine::Ref<engine::Text> startButtonLevelText;
     engine::Ref<engine::Text> rankedButtonLevelText;
     engine::Ref<engine::Text> usernameText;
+    bool _openRankList = false;  // authored, read by nothing
+    float _deviceRatio = 0;      // authored, read by nothing
 
     void fields(engine::FieldVisitor& v) override;
 
