@@ -1,6 +1,5 @@
 #include "shell/main_manager.h"
 
-#include <cmath>
 
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
