@@ -13,6 +13,12 @@ using engine::gameservices::RemoteConfigService;
 float RemoteConfig::adsMultiplier = RemoteConfig::kDefaultAdsMultiplier;
 float RemoteConfig::crushBranchMultiplier = RemoteConfig::kDefaultCrushBranchMultiplier;
 
+void RemoteConfig::fields(engine::FieldVisitor& v) {
+    if (v.mode() != engine::FieldVisitor::Mode::Write) return;
+    v.field("crushBranchMultiplier", crushBranchMultiplier);
+    v.field("adsMultiplier", adsMultiplier);
+}
+
 void RemoteConfig::Awake() {
     if (Instance && Instance.get() != this) {
         engine::Destroy(&gameObject());

@@ -25,6 +25,8 @@ public:
     struct userAttributes {};
     struct appAttributes {};
 
+    // The state dump shows the values in use; they are never read from the scene.
+    void fields(engine::FieldVisitor& v) override;
     void Awake() override;
 
     void OnLogin();
