@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Config.h"
+#include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/ads/AdMediation.h"
@@ -102,6 +103,35 @@ TEST_F(AdMediationTest, SettingPutsTheRewardAfterTheClose) {
     ASSERT_TRUE(AdMediation::CloseAd());
     tick(0.1);
     EXPECT_EQ(seen, (std::vector<std::string>{"opened", "closed", "rewarded"}));
+}
+
+TEST_F(AdMediationTest, GameSeesNoTapWhileAFullScreenAdShows) {
+    initialised();
+    AdMediation::LoadInterstitial();
+    tick(0.4);
+    bool pressSeen = false;
+    engine::GameObject* probe = scene->createObject("Probe");
+    struct Probe : engine::Component {
+        const char* typeName() const override { return "Probe"; }
+        bool* seen = nullptr;
+        void Update() override {
+            if (engine::Input::GetMouseButtonDown(0)) *seen = true;
+        }
+    };
+    probe->AddComponent<Probe>()->seen = &pressSeen;
+    AdMediation::ShowInterstitial();
+    engine::Input::beginFrame();
+    engine::Input::press({10, 10});
+    scene->tick(1.0f / 30);
+    EXPECT_FALSE(pressSeen);
+    tick(0.6);
+    ASSERT_TRUE(AdMediation::CloseAd());
+    tick(0.1);
+    engine::Input::beginFrame();
+    engine::Input::press({10, 10});
+    scene->tick(1.0f / 30);
+    EXPECT_TRUE(pressSeen);
+    engine::Input::beginFrame();
 }
 
 TEST_F(AdMediationTest, ShowWithNothingLoadedFails) {

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/core/Config.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
@@ -36,6 +37,7 @@ struct State {
     std::optional<FullScreen> showing;
     int loads[3] = {0, 0, 0};
     int instanceCounter = 0;
+    bool inputGuard = false;
     std::mt19937 fill{20240611};
 };
 State& state() {
@@ -104,8 +106,21 @@ void advanceShowing() {
     if (f.unit == AdUnit::RewardedVideo && !Config::getBool("adsRewardAfterClose")) sendRewarded(f);
 }
 
+// A full-screen ad takes every tap, as the ad's own screen does on a phone: the UI still sees the press
+// (the ad's buttons work) but the game under it does not. Added on the first show, so it runs after the
+// UI system of the scene.
+void guardInput() {
+    State& s = state();
+    if (s.inputGuard) return;
+    s.inputGuard = true;
+    Scene::current().addSystem(Scene::Phase::BeforeUpdate, [] {
+        if (state().showing) Input::pressedThisFrame = false;
+    });
+}
+
 void openFullScreen(AdUnit unit, float duration) {
     State& s = state();
+    guardInput();
     FullScreen f;
     f.unit = unit;
     f.info = infoFor(unit);
