@@ -99,6 +99,10 @@ Completion<HttpResponse> HttpClient::get(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // One connection per request: curl silently resends a request whose reused connection dies, and a
+    // request must go out exactly once.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs("httpConnectTimeoutSeconds", 5));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs("httpTimeoutSeconds", 15));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);

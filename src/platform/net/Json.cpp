@@ -14,6 +14,8 @@ std::optional<Json> parseJson(std::string_view text, std::string* error) {
     return j;
 }
 
+std::string jsonText(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 std::optional<int32_t> jsonToInt32(const Json& v) {
     if (v.is_number_integer()) {
         if (v.is_number_unsigned()) {
@@ -73,7 +75,7 @@ bool JsonReader::integer(const char* key, int32_t& out) {
     if (!v) return false;
     auto i = jsonToInt32(*v);
     if (!i) {
-        fail(std::string("\"") + key + "\" is not a 32-bit integer: " + v->dump());
+        fail(std::string("\"") + key + "\" is not a 32-bit integer: " + jsonText(*v));
         return false;
     }
     out = *i;
@@ -85,7 +87,7 @@ bool JsonReader::number(const char* key, float& out) {
     if (!v) return false;
     double d = v->is_number() ? v->get<double>() : 0;
     if (!v->is_number() || !(std::fabs(d) <= double(std::numeric_limits<float>::max()))) {
-        fail(std::string("\"") + key + "\" is not a single-precision number: " + v->dump());
+        fail(std::string("\"") + key + "\" is not a single-precision number: " + jsonText(*v));
         return false;
     }
     out = float(d);
@@ -97,7 +99,7 @@ bool JsonReader::date(const char* key, DateTime& out) {
     if (!v) return false;
     auto d = v->is_string() ? DateTime::ParseIso(v->get<std::string>()) : std::nullopt;
     if (!d) {
-        fail(std::string("\"") + key + "\" is not a date: " + v->dump());
+        fail(std::string("\"") + key + "\" is not a date: " + jsonText(*v));
         return false;
     }
     out = *d;

@@ -51,6 +51,8 @@ private:
     std::string error_;
 };
 
+// Compact JSON text of a value, for logs; never throws.
+std::string jsonText(const Json& v);
 // A JSON value as a 32-bit integer: an integer in range, or a float with no fractional part.
 std::optional<int32_t> jsonToInt32(const Json& v);
 // A JSON value as text under the mapping rules (strings as they are, numbers as decimal text).

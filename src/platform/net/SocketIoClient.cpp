@@ -65,6 +65,7 @@ struct SocketIoClient::Impl {
     std::atomic<std::thread::id> ioThread{};
     std::atomic<bool> closing{false};
     std::atomic<bool> nsConnected{false};
+    bool serverEnded = false;  // the server disconnected or refused us: no reconnection, as the reference clients
     std::atomic<int> connects{0};
     int attempts = 0;
     bool quietFailure = false;  // one log line per run of failed attempts
@@ -82,6 +83,19 @@ struct SocketIoClient::Impl {
         explicit Session(asio::io_context& io) : wake(io), done(io) {}
     };
     Session* session = nullptr;
+    // Closes the transport being connected or used, so a shutdown cuts any wait short.
+    std::function<void()> closeTransport;
+    struct TransportGuard {
+        Impl& im;
+        ~TransportGuard() { im.closeTransport = nullptr; }
+    };
+    template <class WS>
+    void setTransport(WS& ws) {
+        closeTransport = [&ws] {
+            beast::error_code ec;
+            beast::get_lowest_layer(ws).socket().close(ec);
+        };
+    }
 
     Impl() {
         tls.set_default_verify_paths();
@@ -136,6 +150,10 @@ struct SocketIoClient::Impl {
             }
             bool wasConnected = nsConnected.exchange(false);
             if (closing) break;
+            if (serverEnded) {
+                Log::info("socket " + rawUrl + ": disconnected by the server");
+                break;
+            }
             auto delay = nextDelay();
             if (wasConnected || !quietFailure)
                 Log::info("socket " + rawUrl + ": " + why + "; reconnecting in " + std::to_string(delay.count()) + " ms");
@@ -160,6 +178,8 @@ struct SocketIoClient::Impl {
     awaitable<void> runPlain() {
         auto endpoints = co_await resolve();
         websocket::stream<beast::tcp_stream> ws(io);
+        setTransport(ws);
+        TransportGuard guard{*this};
         beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
         co_await beast::get_lowest_layer(ws).async_connect(endpoints, use_awaitable);
         checkClosing();
@@ -169,6 +189,8 @@ struct SocketIoClient::Impl {
     awaitable<void> runSecure() {
         auto endpoints = co_await resolve();
         websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, tls);
+        setTransport(ws);
+        TransportGuard guard{*this};
         beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
         co_await beast::get_lowest_layer(ws).async_connect(endpoints, use_awaitable);
         checkClosing();
@@ -193,10 +215,7 @@ struct SocketIoClient::Impl {
         checkClosing();
 
         Session s(io);
-        s.close = [&ws] {
-            beast::error_code ec;
-            beast::get_lowest_layer(ws).socket().close(ec);
-        };
+        s.close = closeTransport;
         control.clear();
         session = &s;
         asio::co_spawn(io, writer(ws, s), asio::detached);
@@ -295,9 +314,13 @@ struct SocketIoClient::Impl {
             call("connect", "[]");
             return true;
         }
-        if (type == '1') return false;
+        if (type == '1') {
+            serverEnded = true;
+            return false;
+        }
         if (type == '4') {
             Log::warning("socket " + rawUrl + ": connection refused by the server: " + p.substr(1));
+            serverEnded = true;
             return false;
         }
         if (type != '2') return true;  // acks and binary packets are not used
@@ -309,7 +332,7 @@ struct SocketIoClient::Impl {
         }
         std::string name = arr[0].get<std::string>();
         arr.erase(arr.begin());
-        call(name, arr.dump());
+        call(name, arr.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         return true;
     }
 };
@@ -322,7 +345,7 @@ SocketIoClient::~SocketIoClient() {
     if (!im.started) return;
     asio::post(im.io, [&im] {
         im.backoff.cancel();
-        if (im.session) im.session->close();
+        if (im.closeTransport) im.closeTransport();
         im.work.reset();
     });
     if (im.ioThread.load() == std::this_thread::get_id()) {
@@ -372,7 +395,7 @@ void SocketIoClient::Emit(const std::string& event, const std::string& argsJson)
         return;
     }
     args.insert(args.begin(), event);
-    std::string packet = "42" + args.dump();
+    std::string packet = "42" + args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     Impl* im = impl_.get();
     if (!im->started) {
         Log::warning("socket emit \"" + event + "\" dropped: not connecting");

@@ -2,8 +2,9 @@
 // Socket.IO (protocol 5) over Engine.IO 4 on a WebSocket, on a thread of its own. Handlers run on that
 // thread. Emits never block; they are buffered while the connection is down and sent once the default
 // namespace is connected. A lost connection is retried with the reference clients' default backoff:
-// 1 s doubling up to 5 s, with ±50% jitter. The destructor closes everything and never hangs, also when
-// called from one of the client's own handlers.
+// 1 s doubling up to 5 s, with ±50% jitter; a deliberate disconnect by the server is not retried.
+// The destructor closes everything and never hangs, also when called from one of the client's own
+// handlers.
 //
 // Addresses: ws:// for loopback hosts only, wss:// (peer and host name verified) for any host.
 #include <functional>

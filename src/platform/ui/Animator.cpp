@@ -80,7 +80,8 @@ void Animator::OnDisable() {
 
 void Animator::advanceAll(const Scene& scene) {
     std::erase_if(registry(), [](const Ref<Animator>& a) { return !a; });
-    auto list = registry();  // a clip event may switch animators on or off
+    static std::vector<Ref<Animator>> list;  // a clip event may switch animators on or off
+    list = registry();
     for (auto& ref : list) {
         if (!ref || ref->gameObject().scene() != &scene || !ref->isActiveAndEnabled()) continue;
         Animator& a = *ref;

@@ -47,7 +47,10 @@ public:
     Vector2 pivot() const { return pivot_; }
     void setPivot(Vector2 p);
     // Position of the pivot relative to the anchors' reference point.
-    Vector2 anchoredPosition() const { return anchoredPosition_; }
+    Vector2 anchoredPosition() const {
+        syncFromLocalPosition();
+        return anchoredPosition_;
+    }
     void setAnchoredPosition(Vector2 p);
     // Size minus the size of the anchors' spread in the parent.
     Vector2 sizeDelta() const { return sizeDelta_; }
@@ -84,6 +87,8 @@ private:
     void syncFromLocalPosition() const;
     void updateLocalPosition();
     void computePlacement(Vector2 parentSize, Vector2 parentPivot);
+    // The anchors' reference point for the pivot, in the parent's local space.
+    Vector2 anchorReference(Vector2 parentSize, Vector2 parentPivot) const;
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
     mutable Vector2 anchoredPosition_{};
