@@ -4,6 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 
 using engine::Vector2;
 using nlohmann::json;
@@ -94,6 +95,29 @@ TEST_F(HitTestTest, CanvasGroupsAndSwitchesDecideWhatTakesTaps) {
             EXPECT_TRUE(probe().calls.empty());
         }
     }
+}
+
+TEST_F(HitTestTest, ANestedCanvasThatOverridesSortingGoesAboveHigherCanvases) {
+    loadTwoCanvases();
+    // A popup inside the back canvas, sorted above the front one: it takes the tap on the top half.
+    engine::GameObject* popup = scene->createObject("Popup", find("Back"), "RectTransform");
+    auto& prt = dynamic_cast<engine::RectTransform&>(popup->transform());
+    prt.setAnchorMin({0, 0});
+    prt.setAnchorMax({1, 1});
+    prt.setSizeDelta({0, 0});
+    auto* c = popup->AddComponent<engine::Canvas>();
+    popup->AddComponent<engine::Image>();
+    EXPECT_EQ(engine::ui::HitTest(*scene, kTop), find("Front/TopPanel")->GetComponent<engine::Graphic>());
+    c->overrideSorting = true;
+    c->sortingOrder = 10;
+    EXPECT_EQ(engine::ui::HitTest(*scene, kTop), popup->GetComponent<engine::Graphic>());
+    engine::render::UiDrawList list;
+    engine::ui::BuildDrawList(*scene, list);
+    ASSERT_FALSE(list.batches.empty());
+    // Drawn last: its quad is the last one in the list.
+    auto& last = list.vertices.back();
+    EXPECT_NEAR(last.x, 0, 0.01f);
+    EXPECT_NEAR(last.y, 1170, 0.01f);
 }
 
 TEST_F(HitTestTest, LaterSiblingsAreOnTopAndMasksClipTaps) {

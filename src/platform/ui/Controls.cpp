@@ -47,8 +47,9 @@ bool PersistentCall::invoke() const {
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (const GameObject* o = &gameObject(); o; o = o->parent())
-        for (auto* g : o->GetComponents<CanvasGroup>())
-            if (g->enabled() && !g->interactable) return false;
+        for (auto& c : o->components())
+            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable)
+                return false;
     return true;
 }
 

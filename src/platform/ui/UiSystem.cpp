@@ -160,15 +160,14 @@ struct Walk {
         GameObject& o = c.gameObject();
         Matrix4x4 parentWorld;
         float alpha = 1;
-        bool blocks = true, interactable = true;
+        bool blocks = true;  // interactability is asked of each control's own parents
         if (GameObject* p = o.parent()) {
             parentWorld = p->transform().localToWorldMatrix();
             for (const GameObject* a = p; a; a = a->parent())
-                for (auto* g : a->GetComponents<CanvasGroup>())
-                    if (g->enabled()) {
+                for (auto& comp : a->components())
+                    if (auto* g = dynamic_cast<CanvasGroup*>(comp.get()); g && g->enabled()) {
                         alpha *= g->alpha;
                         blocks = blocks && g->blocksRaycasts;
-                        interactable = interactable && g->interactable;
                     }
         }
         node(o, &c, parentWorld, alpha, blocks, Clip{});
