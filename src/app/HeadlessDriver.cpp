@@ -174,7 +174,9 @@ std::string HeadlessDriver::runSteps(const json& script, const std::string& scri
         const json& step = script[i];
         if (!step.is_object() || step.size() != 1)
             return "step " + std::to_string(i + 1) + ": a step is an object with one key, got " + step.dump();
-        auto& [name, arg] = *step.items().begin();
+        // Not a binding to *items().begin(): that proxy dies with the statement.
+        const std::string& name = step.begin().key();
+        const json& arg = step.begin().value();
         auto it = steps().find(name);
         if (it == steps().end()) return "step " + std::to_string(i + 1) + ": unknown step \"" + name + "\"";
         std::string err = it->second(arg, ctx);
