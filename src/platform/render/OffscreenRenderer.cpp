@@ -105,7 +105,7 @@ public:
             height_ = height;
         }
         {
-            DriverAllocations driver;
+            [[maybe_unused]] DriverAllocations driver;
             gl_->render(scene, width, height, fbo_);
             glFinish();
         }
