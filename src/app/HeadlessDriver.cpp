@@ -1,12 +1,16 @@
 #include "app/HeadlessDriver.h"
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 
 #include "platform/core/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
@@ -87,6 +91,17 @@ const bool builtins = [] {
         ctx.driver.frames(n);
         return "";
     });
+    // Frames paced by the real clock, for steps that wait on the network (socket events, slow replies).
+    HeadlessDriver::addStep("waitReal", [](const json& a, DriverContext& ctx) -> std::string {
+        if (!a.is_number() || a.get<double>() < 0 || a.get<double>() > 120) return "\"waitReal\" needs 0 to 120 seconds";
+        double dt = ctx.session.options().dt;
+        long n = long(std::ceil(a.get<double>() / dt - 1e-9));
+        for (long i = 0; i < n; ++i) {
+            ctx.driver.frame();
+            std::this_thread::sleep_for(std::chrono::duration<double>(dt));
+        }
+        return "";
+    });
     HeadlessDriver::addStep("frames", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_number_integer() || a.get<long>() < 0) return "\"frames\" needs a whole number";
         ctx.driver.frames(a.get<long>());
@@ -149,8 +164,17 @@ void HeadlessDriver::queuePress(engine::Vector2 p) {
     press_ = p;
 }
 
+void HeadlessDriver::queueTyping(const std::string& text, bool submit) {
+    typed_ += text;
+    submitQueued_ = submitQueued_ || submit;
+}
+
 void HeadlessDriver::frame() {
     engine::Input::beginFrame();
+    engine::Input::typedText = std::move(typed_);
+    engine::Input::submit = submitQueued_;
+    typed_.clear();
+    submitQueued_ = false;
     if (releaseQueued_) {
         engine::Input::release(press_);
         releaseQueued_ = false;
@@ -160,6 +184,10 @@ void HeadlessDriver::frame() {
         pressQueued_ = false;
         releaseQueued_ = true;
     }
+    // The virtual clock runs far ahead of the real one; while requests are out, give the network a
+    // moment each frame so replies land within a few frames instead of after the whole script.
+    auto& http = engine::HttpClient::instance();
+    if (http.inFlight() > 0) http.waitForActivity(25);
     session_.scene().tick(float(session_.options().dt));
 }
 
@@ -174,8 +202,7 @@ std::string HeadlessDriver::runSteps(const json& script, const std::string& scri
         const json& step = script[i];
         if (!step.is_object() || step.size() != 1)
             return "step " + std::to_string(i + 1) + ": a step is an object with one key, got " + step.dump();
-        // Not a binding to *items().begin(): that proxy dies with the statement.
-        const std::string& name = step.begin().key();
+        const std::string name = step.begin().key();
         const json& arg = step.begin().value();
         auto it = steps().find(name);
         if (it == steps().end()) return "step " + std::to_string(i + 1) + ": unknown step \"" + name + "\"";

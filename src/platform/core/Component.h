@@ -42,6 +42,7 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
+    bool destroyPending() const { return destroyPending_; }
 
     template <class T>
     T* GetComponent() const;

@@ -66,6 +66,13 @@ class FieldVisitor;
 template <class T>
 concept Record = requires(T& t, FieldVisitor& v) { t.fields(v); } && !std::is_base_of_v<Component, T>;
 
+// A value written as one JSON value of its own choosing (a sprite as its path text).
+template <class T>
+concept JsonField = requires(const T& c, T& m, const json& j) {
+    { c.toJson() } -> std::convertible_to<json>;
+    { m.fromJson(j) } -> std::convertible_to<bool>;
+};
+
 // How references are written and read. The scene loader resolves paths, cloning remaps ids, the dump
 // writes id and path.
 class RefContext {
@@ -139,14 +146,14 @@ template <class T>
 struct IsDictionary : std::false_type {};
 template <class K, class V>
 struct IsDictionary<Dictionary<K, V>> : std::true_type {
-    using key = K;
-    using value = V;
+    using key_type = K;
+    using mapped_type = V;
 };
 template <class T>
 struct IsStdMap : std::false_type {};
 template <class V>
 struct IsStdMap<std::map<std::string, V>> : std::true_type {
-    using mapped = V;
+    using mapped_type = V;
 };
 template <class T>
 inline constexpr bool alwaysFalse = false;
@@ -191,6 +198,8 @@ json FieldVisitor::write(const T& v) {
         json o = json::object();
         for (const auto& [k, val] : v) o[k] = write(val);
         return o;
+    } else if constexpr (JsonField<T>) {
+        return v.toJson();
     } else if constexpr (Record<T>) {
         json o = json::object();
         FieldVisitor sub(Mode::Write, o, refs_);
@@ -288,8 +297,8 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
                 fail("dictionary entry without key or value");
                 continue;
             }
-            typename IsDictionary<T>::key k{};
-            typename IsDictionary<T>::value val{};
+            typename IsDictionary<T>::key_type k{};
+            typename IsDictionary<T>::mapped_type val{};
             read(e["key"], k, name + ".key");
             read(e["value"], val, name + ".value");
             v.entries.emplace_back(std::move(k), std::move(val));
@@ -298,6 +307,8 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
         if (!j.is_object()) return fail("expected an object");
         v.clear();
         for (auto& [k, e] : j.items()) read(e, v[k], name + "." + k);
+    } else if constexpr (JsonField<T>) {
+        if (!v.fromJson(j)) fail("unexpected value");
     } else if constexpr (Record<T>) {
         if (!j.is_object()) return fail("expected an object");
         FieldVisitor sub(Mode::Read, const_cast<json&>(j), refs_);

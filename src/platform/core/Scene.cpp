@@ -18,16 +18,19 @@ std::vector<std::function<void(Scene&)>>& installers() {
     return list;
 }
 
+// The object itself and its descendants; with activeSelfOnly, switched-off descendants (and theirs) are
+// left out, since their state does not change with the object's.
 void collectSubtree(GameObject& o, std::vector<GameObject*>& out, bool activeSelfOnly) {
-    if (activeSelfOnly && !o.activeSelf()) return;
     out.push_back(&o);
-    for (auto& c : o.children()) collectSubtree(*c, out, activeSelfOnly);
+    for (auto& c : o.children())
+        if (!activeSelfOnly || c->activeSelf()) collectSubtree(*c, out, activeSelfOnly);
 }
 }  // namespace
 
 Scene::Scene() : previous_(currentScene) {
     currentScene = this;
     Time::time = Time::unscaledTime = Time::deltaTime = Time::unscaledDeltaTime = 0;
+    Time::timeAsDouble = Time::unscaledTimeAsDouble = 0;
     Time::timeScale = 1;
     Time::frameCount = 0;
     for (auto& install : installers()) install(*this);
@@ -53,7 +56,7 @@ Scene& Scene::current() {
 }
 bool Scene::hasCurrent() { return currentScene != nullptr; }
 
-void Scene::guarded(Component& c, const char* step, const std::function<void()>& fn) {
+void Scene::guardedImpl(Component& c, const char* step, const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -567,12 +570,12 @@ void Scene::runSequences() {
 }
 
 PolledAwaiter WaitForSeconds(float seconds) {
-    float until = Time::time + seconds;
-    return PolledAwaiter{[until] { return Time::time >= until; }};
+    double until = Time::timeAsDouble + double(seconds);
+    return PolledAwaiter{[until] { return Time::timeAsDouble >= until; }};
 }
 PolledAwaiter WaitForSecondsRealtime(float seconds) {
-    float until = Time::unscaledTime + seconds;
-    return PolledAwaiter{[until] { return Time::unscaledTime >= until; }};
+    double until = Time::unscaledTimeAsDouble + double(seconds);
+    return PolledAwaiter{[until] { return Time::unscaledTimeAsDouble >= until; }};
 }
 PolledAwaiter NextFrame() {
     long frame = Time::frameCount;
@@ -622,25 +625,28 @@ void Scene::runDelayed() {
 
 void Scene::addSystem(Phase phase, std::function<void()> fn) { systems_[phase].push_back(std::move(fn)); }
 
+namespace {
+void collectFrameList(GameObject& o, std::vector<Component*>& out) {
+    if (!o.activeSelf()) return;
+    for (auto& c : o.components())
+        if (c->enabled() && !c->destroyPending()) out.push_back(c.get());
+    for (auto& ch : o.children()) collectFrameList(*ch, out);
+}
+}  // namespace
+
+// Components are only freed by runDestroys, so raw pointers stay valid through this pass; each step
+// still checks that its component is switched on, since earlier steps may switch things off.
 void Scene::runUpdates() {
     frameList_.clear();
-    visit([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return false;
-        for (auto& c : o.components())
-            if (c->enabled_ && c->awoken_ && !c->destroyPending_) frameList_.push_back(c.get());
-        return true;
-    });
-    std::vector<Ref<Component>> refs(frameList_.begin(), frameList_.end());
-    for (auto& r : refs) {
-        if (!r || r->started_ || !r->isActiveAndEnabled()) continue;
-        r->started_ = true;
-        Component& c = *r;
-        guarded(c, "Start", [&] { c.Start(); });
+    for (auto& r : roots_) collectFrameList(*r, frameList_);
+    for (Component* c : frameList_) {
+        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        guarded(*c, "Start", [c] { c->Start(); });
     }
-    for (auto& r : refs) {
-        if (!r || !r->started_ || !r->isActiveAndEnabled()) continue;
-        Component& c = *r;
-        guarded(c, "Update", [&] { c.Update(); });
+    for (Component* c : frameList_) {
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        guarded(*c, "Update", [c] { c->Update(); });
     }
 }
 
@@ -652,6 +658,8 @@ void Scene::tick(float unscaledDelta) {
     time_ += scaled;
     Time::unscaledTime = float(unscaledTime_);
     Time::time = float(time_);
+    Time::unscaledTimeAsDouble = unscaledTime_;
+    Time::timeAsDouble = time_;
     ++Time::frameCount;
 
     for (auto& fn : systems_[Phase::BeforeUpdate]) fn();

@@ -111,7 +111,14 @@ public:
     void unregisterObject(GameObject* o);
 
     // Runs a component step, catching and logging anything it throws.
-    static void guarded(Component& c, const char* step, const std::function<void()>& fn);
+    template <class F>
+    static void guarded(Component& c, const char* step, F&& fn) {
+        try {
+            fn();
+        } catch (...) {
+            guardedImpl(c, step, [] { throw; });
+        }
+    }
 
     int timerCount() const { return int(timers_.size()); }
     int sequenceCount() const { return int(sequences_.size()); }
@@ -124,6 +131,8 @@ private:
             if (comps[i].get() == &c) return dynamic_cast<T*>(clone.components()[i].get());
         return nullptr;
     }
+    // Logs the exception in flight (rethrown by fn) with the component and step.
+    static void guardedImpl(Component& c, const char* step, const std::function<void()>& fn);
     void destroyNow(GameObject* obj);
     void destroyComponentNow(Component* c);
     void runUpdates();

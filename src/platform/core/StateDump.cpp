@@ -35,7 +35,7 @@ json StateDump::dumpObject(GameObject& o) {
         json data = json::object();
         FieldVisitor v(FieldVisitor::Mode::Write, data, &refs);
         c->fields(v);
-        if (!c->enabled()) data["enabled"] = false;
+        data["enabled"] = c->enabled();
         std::string key = c->typeName();
         for (int n = 1; comps.contains(key); ++n) key = std::string(c->typeName()) + "#" + std::to_string(n);
         comps[key] = std::move(data);

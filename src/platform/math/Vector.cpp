@@ -103,8 +103,10 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     if (f.sqrMagnitude() == 0) return identity();
     Vector3 r = Vector3::Cross(up, f);
     if (r.sqrMagnitude() < 1e-12f) {
-        // forward is parallel to up: pick any right vector.
-        r = Vector3::Cross(std::fabs(f.y) < 0.9f ? Vector3::up() : Vector3::forward(), f);
+        // forward is parallel to up: keep right as close to +X as it can be (a pure pitch for
+        // straight up or down).
+        r = Vector3::right() - f * Vector3::Dot(Vector3::right(), f);
+        if (r.sqrMagnitude() < 1e-12f) r = Vector3::Cross(Vector3::up(), f);
     }
     r = r.normalized();
     Vector3 u = Vector3::Cross(f, r);
@@ -159,19 +161,21 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
 }
 
 Vector3 Quaternion::eulerAngles() const {
-    // Inverse of Euler(): rotation = Ry * Rx * Rz.
+    // Inverse of Euler(): rotation = Ry * Rx * Rz, read off the rotation matrix. Pitch comes from
+    // atan2 rather than asin so that it keeps its precision close to straight up or down.
     Quaternion q = normalized();
-    float sinX = 2.0f * (q.w * q.x - q.y * q.z);
-    sinX = Mathf::Clamp(sinX, -1.0f, 1.0f);
-    float ex, ey, ez;
-    if (std::fabs(sinX) > 0.9999f) {
-        ex = std::copysign(90.0f, sinX);
-        ey = std::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * Mathf::Rad2Deg;
-        ez = 0;
+    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z), m02 = 2 * (q.x * q.z + q.w * q.y);
+    float m10 = 2 * (q.x * q.y + q.w * q.z), m11 = 1 - 2 * (q.x * q.x + q.z * q.z), m12 = 2 * (q.y * q.z - q.w * q.x);
+    float m20 = 2 * (q.x * q.z - q.w * q.y), m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    float cosX = std::sqrt(m10 * m10 + m11 * m11);
+    float ex = std::atan2(-m12, cosX) * Mathf::Rad2Deg, ey, ez;
+    if (cosX > 1e-4f) {
+        ey = std::atan2(m02, m22) * Mathf::Rad2Deg;
+        ez = std::atan2(m10, m11) * Mathf::Rad2Deg;
     } else {
-        ex = std::asin(sinX) * Mathf::Rad2Deg;
-        ey = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * Mathf::Rad2Deg;
-        ez = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * Mathf::Rad2Deg;
+        // Straight up or down only yaw plus or minus roll is defined: all of it goes to yaw.
+        ey = std::atan2(-m20, m00) * Mathf::Rad2Deg;
+        ez = 0;
     }
     auto wrap = [](float a) {
         a = std::fmod(a, 360.0f);

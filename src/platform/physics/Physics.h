@@ -1,0 +1,26 @@
+#pragma once
+// Scene queries and the fixed-step simulation. Every scene runs the simulation before its per-frame
+// steps: scaled frame time is banked and spent in steps of Time::fixedDeltaTime, so bodies move the
+// same way at any frame rate.
+#include <limits>
+
+#include "platform/physics/Collider.h"
+
+namespace engine {
+
+class Scene;
+
+struct Physics {
+    static inline Vector3 gravity{0, -9.81f, 0};
+    // Steps that one frame may run at most (a third of a second); a longer stall is not caught up.
+    static inline float maximumDeltaTime = 1.0f / 3.0f;
+
+    // The nearest live collider along the ray within maxDistance, triggers included; on equal
+    // distances the first in scene order.
+    static bool Raycast(const Ray& ray, RaycastHit& hit,
+                        float maxDistance = std::numeric_limits<float>::infinity());
+    // One step of every dynamic body on an active object of the scene.
+    static void Simulate(Scene& scene, float step);
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// The UI system of a scene: installed into every scene, it lays the canvases out, hit tests taps
+// (before the per-frame steps, so a click's handler runs in the frame the tap comes up), clicks buttons,
+// focuses and feeds input fields, scrolls, and advances animators and tweens (after the per-frame steps).
+// The renderer asks it for the frame's UI triangles.
+#include <string>
+
+#include "platform/math/Vector.h"
+#include "platform/render/DrawList.h"
+
+namespace engine {
+
+class Scene;
+class GameObject;
+class Graphic;
+class Selectable;
+class InputField;
+
+namespace ui {
+
+// Lays out the scene's canvases for the current screen size and fills `out` (cleared first) with the UI
+// in screen pixels, canvases in sorting order.
+void BuildDrawList(Scene& scene, render::UiDrawList& out);
+
+// The layout pass alone: canvas scaling, layout groups and fitters, rectangles.
+void UpdateLayout(Scene& scene);
+
+// The topmost raycast-target graphic under a screen point in the current scene, or null.
+Graphic* HitTest(Scene& scene, Vector2 screenPoint);
+// The control a tap at the point would reach (the nearest Selectable at or above the hit graphic), or
+// null when the topmost graphic belongs to no control or nothing is hit.
+Selectable* ControlAt(Scene& scene, Vector2 screenPoint);
+
+// Whether the pointer is over a UI graphic that takes taps, in the current scene.
+bool IsPointerOverUI();
+
+// The input field being typed into, or null.
+InputField* FocusedInputField(Scene& scene);
+void SetFocus(Scene& scene, InputField* field);
+
+// Screen point of a UI object's rectangle centre (after a layout pass).
+Vector2 ScreenCenter(const GameObject& object);
+
+}  // namespace ui
+}  // namespace engine

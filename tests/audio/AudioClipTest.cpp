@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "AudioFixtures.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Log.h"
+
+using namespace engine;
+using namespace audiotest;
+
+TEST(WavDecode, ReadsPcmShapes) {
+    struct Case {
+        const char* what;
+        WavSpec spec;
+    };
+    const Case cases[] = {
+        {"16-bit mono", {1, 1, 44100, 16, 441}},
+        {"16-bit stereo", {1, 2, 22050, 16, 100}},
+        {"8-bit mono", {1, 1, 8000, 8, 80}},
+    };
+    for (auto& c : cases) {
+        WavResult r = decodeWav(wav(c.spec));
+        ASSERT_TRUE(r.pcm) << c.what << ": " << r.error;
+        EXPECT_EQ(r.pcm->frequency, int(c.spec.rate)) << c.what;
+        EXPECT_EQ(r.pcm->channels, c.spec.channels) << c.what;
+        EXPECT_EQ(r.pcm->samples.size(), size_t(c.spec.frames * c.spec.channels)) << c.what;
+    }
+    // 8-bit samples are unsigned around 128; they come out centred on zero at 16-bit scale.
+    WavResult eight = decodeWav(wav({1, 1, 8000, 8, 80}));
+    EXPECT_EQ(eight.pcm->samples[0], 0);
+    EXPECT_NEAR(eight.pcm->samples[1], int(0.25 * std::sin(0.1) * 127) * 256, 1);
+}
+
+TEST(WavDecode, SkipsUnknownChunksAndOddPadding) {
+    WavSpec s;
+    std::string extra = "LIST";
+    put32(extra, 3);
+    extra += "abc";
+    extra += '\0';  // pad byte of an odd-sized chunk
+    WavResult r = decodeWav(riff(fmtChunk(s) + extra + dataChunk(s)));
+    ASSERT_TRUE(r.pcm) << r.error;
+    EXPECT_EQ(r.pcm->samples.size(), s.frames);
+}
+
+TEST(WavDecode, RejectsDamagedOrUnsupportedFiles) {
+    WavSpec s;
+    std::string good = wav(s);
+    std::string fmtShort = "fmt ";
+    put32(fmtShort, 8);
+    fmtShort += std::string(8, '\0');
+    WavSpec badAlign = s;
+    std::string misaligned = fmtChunk(badAlign);
+    misaligned[4 + 4 + 12] = 7;  // block align
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a RIFF/WAVE file"},
+        {"a few bytes", "RIFF\x10", "not a RIFF/WAVE file"},
+        {"another RIFF kind", std::string("RIFF\x04\0\0\0AVI ", 12), "not a RIFF/WAVE file"},
+        {"cut inside the samples", good.substr(0, good.size() - 100),
+         "truncated: the data chunk holds 1600 bytes"},
+        {"cut inside the format", good.substr(0, 20), "truncated \"fmt \" chunk"},
+        {"no format", riff(dataChunk(s)), "no \"fmt \" chunk"},
+        {"no samples chunk", riff(fmtChunk(s)), "no \"data\" chunk"},
+        {"short format", riff(fmtShort + dataChunk(s)), "too short"},
+        {"float samples", wav({3, 1, 8000, 32, 10}), "unsupported encoding 3"},
+        {"24-bit", wav({1, 1, 8000, 24, 10}), "unsupported sample size of 24 bits"},
+        {"six channels", wav({1, 6, 8000, 16, 10}), "unsupported channel count 6"},
+        {"silly rate", wav({1, 1, 100, 16, 10}), "unsupported sample rate 100"},
+        {"zero frames", wav({1, 1, 8000, 16, 0}), "no samples"},
+        {"inconsistent alignment", riff(misaligned + dataChunk(s)), "inconsistent block alignment"},
+    };
+    for (auto& c : cases) {
+        WavResult r = decodeWav(c.bytes);
+        EXPECT_FALSE(r.pcm) << c.what;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.what << ": got \"" << r.error << "\"";
+    }
+}
+
+class ClipLoading : public ::testing::Test {
+  protected:
+    void SetUp() override { AudioClip::setSearchPaths({dir.path().string()}); }
+    void TearDown() override { AudioClip::setSearchPaths({}); }
+    ScratchDir dir;
+};
+
+TEST_F(ClipLoading, LoadsByNameOnceAndReportsItsShape) {
+    dir.write("chirp1.wav", wavOfLength(0.25));
+    dir.write("birds/robin.wav", wavOfLength(0.5));
+    AudioClip::Loaded a = AudioClip::Load("chirp1");
+    ASSERT_TRUE(a) << a.error;
+    EXPECT_EQ(a.clip.name(), "chirp1");
+    EXPECT_FLOAT_EQ(a.clip.length(), 0.25f);
+    EXPECT_EQ(a.clip.samples(), 2000);
+    EXPECT_EQ(a.clip.frequency(), 8000);
+    EXPECT_EQ(a.clip.channels(), 1);
+    EXPECT_TRUE(AudioClip::Load("chirp1").clip == a.clip) << "a second load is the cached clip";
+
+    AudioClip::Loaded sub = AudioClip::Load("birds/robin");
+    ASSERT_TRUE(sub) << sub.error;
+    EXPECT_EQ(sub.clip.name(), "birds/robin");
+}
+
+TEST_F(ClipLoading, EarlierFoldersWin) {
+    ScratchDir authored;
+    dir.write("beep.wav", wavOfLength(0.5));
+    authored.write("beep.wav", wavOfLength(0.125));
+    AudioClip::setSearchPaths({authored.path().string(), dir.path().string()});
+    EXPECT_FLOAT_EQ(AudioClip::Load("beep").clip.length(), 0.125f);
+}
+
+TEST_F(ClipLoading, ShortOrMissingFilesGiveClearErrors) {
+    std::string good = wavOfLength(0.25);
+    std::string shortFile = dir.write("broken.wav", good.substr(0, 54));
+    AudioClip::Loaded broken = AudioClip::Load("broken");
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(broken.error, shortFile + ": truncated: the data chunk holds 4000 bytes but only 10 follow");
+
+    AudioClip::Loaded missing = AudioClip::Load("nothing");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error, "no sound \"nothing\" in " + dir.path().string());
+
+    AudioClip::Loaded file = AudioClip::LoadFile(dir.file("gone.wav"));
+    EXPECT_FALSE(file);
+    EXPECT_NE(file.error.find(dir.file("gone.wav") + ": cannot be read"), std::string::npos) << file.error;
+}
+
+TEST_F(ClipLoading, NamesCannotLeaveTheSoundFolders) {
+    ScratchDir outside;
+    outside.write("secret.wav", wavOfLength(0.1));
+    dir.write("inner/x.wav", wavOfLength(0.1));
+    for (std::string name : {"../" + outside.path().filename().string() + "/secret", outside.file("secret"),
+                             std::string("inner/../inner/x"), std::string("inner//x"), std::string("x.wav"),
+                             std::string(""), std::string("inner/")}) {
+        AudioClip::Loaded r = AudioClip::Load(name);
+        EXPECT_FALSE(r) << name;
+        EXPECT_NE(r.error.find("is not a sound name"), std::string::npos) << name << ": " << r.error;
+    }
+}
+
+TEST_F(ClipLoading, ClipsAreSceneFieldsByName) {
+    dir.write("chirp2.wav", wavOfLength(0.1));
+    struct Holder {
+        AudioClip clip;
+        std::vector<AudioClip> list;
+        void fields(FieldVisitor& v) {
+            v.field("clip", clip);
+            v.field("list", list);
+        }
+    };
+    json in = {{"clip", "chirp2"}, {"list", {"chirp2", nullptr}}};
+    Holder h;
+    FieldVisitor r(FieldVisitor::Mode::Read, in, nullptr);
+    h.fields(r);
+    EXPECT_TRUE(r.errors().empty());
+    EXPECT_EQ(h.clip.name(), "chirp2");
+    ASSERT_EQ(h.list.size(), 2u);
+    EXPECT_FALSE(h.list[1]);
+
+    json out = json::object();
+    FieldVisitor w(FieldVisitor::Mode::Write, out, nullptr);
+    h.fields(w);
+    EXPECT_EQ(out, (json{{"clip", "chirp2"}, {"list", {"chirp2", nullptr}}}));
+
+    json bad = {{"clip", "chirp9"}, {"list", {3}}};
+    FieldVisitor rb(FieldVisitor::Mode::Read, bad, nullptr);
+    Log::setCapture(true);
+    Log::clearCaptured();
+    h.fields(rb);
+    Log::setCapture(false);
+    EXPECT_EQ(rb.errors(), (std::vector<std::string>{"clip: unexpected value", "list[0]: unexpected value"}));
+    EXPECT_NE(Log::captured().find("audio: no sound \"chirp9\" in " + dir.path().string()), std::string::npos)
+        << Log::captured();
+    EXPECT_NE(Log::captured().find("audio: a clip is named by a text, not 3"), std::string::npos);
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/StateDump.h"
+
+using namespace engine;
+
+namespace {
+enum class Kind { small = 1, large = 2 };
+
+struct Entry {
+    std::string label;
+    int count = 0;
+    Ref<GameObject> target;
+    void fields(FieldVisitor& v) {
+        v.field("label", label);
+        v.field("count", count);
+        v.field("target", target);
+    }
+};
+
+class Holder : public Component {
+    ENGINE_COMPONENT(Holder)
+public:
+    int number = 7;
+    float ratio = 0.5f;
+    bool flag = false;
+    std::string text = "hi";
+    Kind kind = Kind::small;
+    Vector3 offset{};
+    Color tint{};
+    Ref<GameObject> other;
+    Ref<Holder> peer;
+    std::vector<Ref<GameObject>> list;
+    std::vector<Entry> entries;
+    Dictionary<std::string, Ref<GameObject>> byName;
+    Dictionary<Ref<GameObject>, std::vector<Ref<GameObject>>> byTemplate;
+    int calls = 0;
+
+    void fields(FieldVisitor& v) override {
+        v.field("number", number);
+        v.field("ratio", ratio);
+        v.field("flag", flag);
+        v.field("text", text);
+        v.field("kind", kind);
+        v.field("offset", offset);
+        v.field("tint", tint);
+        v.field("other", other);
+        v.field("peer", peer);
+        v.field("list", list);
+        v.field("entries", entries);
+        v.field("byName", byName);
+        v.field("byTemplate", byTemplate);
+        v.method("Ping", [this] { ++calls; });
+    }
+};
+}  // namespace
+
+ENGINE_ENUM_NAMES(Kind, {Kind::small, "small"}, {Kind::large, "large"})
+ENGINE_REGISTER(Holder)
+
+namespace {
+json parse(const char* text) { return json::parse(text); }
+
+const char* kScene = R"({"objects": [
+  {"name": "Board", "components": [{"type": "Holder", "number": 3, "ratio": 1.25, "flag": true, "text": "board",
+      "kind": "large", "offset": [1, 2, 3], "tint": "#ff8000", "other": "Board/Slot#1", "peer": "Board/Slot",
+      "list": ["Board/Slot", "Board/Slot#1"], "entries": [{"label": "e", "count": 2, "target": "Board"}],
+      "byName": [{"key": "first", "value": "Board/Slot"}],
+      "byTemplate": [{"key": {"template": "Bird"}, "value": ["Board/Slot#1"]}]}],
+   "children": [
+     {"name": "Slot", "position": [0, 1, 0], "components": [{"type": "Holder"}]},
+     {"name": "Slot", "active": false, "components": [{"type": "Holder", "number": 9}]}]}
+]})";
+
+const char* kBird = R"({"name": "Bird", "components": [{"type": "Holder", "other": "./Wing", "peer": ".",
+   "list": ["./Wing", "Board"]}], "children": [{"name": "Wing", "components": [{"type": "Holder"}]}]})";
+}  // namespace
+
+TEST(Fields, SceneFilesLoadEveryFieldKindAndResolveReferences) {
+    Scene scene;
+    SceneLoader loader(scene);
+    auto r = loader.load({{"Bird", parse(kBird)}}, {{"board.json", parse(kScene)}});
+    ASSERT_TRUE(r.ok()) << r.message();
+    auto* h = scene.find("Board")->GetComponent<Holder>();
+    GameObject* slot = scene.find("Board/Slot");
+    GameObject* slot1 = scene.find("Board/Slot#1");
+    EXPECT_EQ(h->number, 3);
+    EXPECT_FLOAT_EQ(h->ratio, 1.25f);
+    EXPECT_TRUE(h->flag);
+    EXPECT_EQ(h->text, "board");
+    EXPECT_EQ(h->kind, Kind::large);
+    EXPECT_EQ(h->offset, (Vector3{1, 2, 3}));
+    EXPECT_NEAR(h->tint.g, 128 / 255.0, 1e-6);
+    EXPECT_EQ(h->other.get(), slot1);
+    EXPECT_EQ(h->peer.get(), slot->GetComponent<Holder>());
+    ASSERT_EQ(h->list.size(), 2u);
+    EXPECT_EQ(h->list[1].get(), slot1);
+    ASSERT_EQ(h->entries.size(), 1u);
+    EXPECT_EQ(h->entries[0].target.get(), scene.find("Board"));
+    EXPECT_EQ(h->byName.find("first")->get(), slot);
+    ASSERT_EQ(h->byTemplate.size(), 1u);
+    EXPECT_EQ(h->byTemplate.entries[0].first.get(), scene.findTemplate("Bird"));
+    EXPECT_EQ(slot->transform().localPosition(), (Vector3{0, 1, 0}));
+    EXPECT_FALSE(slot1->activeSelf());
+    EXPECT_TRUE(h->callMethod("Ping"));
+    EXPECT_EQ(h->calls, 1);
+    EXPECT_FALSE(h->callMethod("Nope"));
+}
+
+TEST(Fields, LoaderReportsMistakesClearly) {
+    struct Case {
+        const char* scene;
+        const char* expected;
+    };
+    Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "unknown component type \"Nope\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "other": "Missing"}]}]})", "reference not found"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "numbr": 1}]}]})", "unknown field \"numbr\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "kind": "huge"}]}]})", "unknown enum name"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "number": "x"}]}]})", "expected a number"},
+        {R"({"objects": [{"name": "A", "parent": "Nowhere"}]})", "parent \"Nowhere\" not found"},
+        {R"({"things": []})", "expected {\"objects\""},
+    };
+    for (auto& c : cases) {
+        Scene scene;
+        SceneLoader loader(scene);
+        auto r = loader.load({}, {{"f.json", parse(c.scene)}});
+        EXPECT_FALSE(r.ok()) << c.scene;
+        EXPECT_NE(r.message().find(c.expected), std::string::npos) << r.message();
+    }
+}
+
+TEST(Fields, CloneRemapsReferencesInsideTheSubtreeAndKeepsOthers) {
+    Scene scene;
+    SceneLoader loader(scene);
+    ASSERT_TRUE(loader.load({{"Bird", parse(kBird)}}, {{"board.json", parse(kScene)}}).ok());
+    GameObject* tpl = scene.findTemplate("Bird");
+    GameObject* board = scene.find("Board");
+    GameObject* clone = scene.Instantiate(*tpl, board);
+    auto* h = clone->GetComponent<Holder>();
+    GameObject* wing = clone->find("Wing");
+    ASSERT_NE(wing, nullptr);
+    EXPECT_EQ(h->other.get(), wing);                      // inside: remapped
+    EXPECT_EQ(h->peer.get(), h);                          // itself: remapped
+    EXPECT_EQ(h->list[0].get(), wing);
+    EXPECT_EQ(h->list[1].get(), board);                   // outside: kept
+    EXPECT_EQ(clone->parent(), board);
+    EXPECT_EQ(scene.find("Board/Bird(Clone)"), clone);
+
+    // Cloning a scene object with references into itself.
+    GameObject* copy = scene.Instantiate(*board);
+    auto* ch = copy->GetComponent<Holder>();
+    EXPECT_EQ(ch->other.get(), copy->find("Slot#1"));
+    EXPECT_EQ(ch->entries[0].target.get(), copy);
+    EXPECT_EQ(ch->byTemplate.entries[0].first.get(), tpl);
+    EXPECT_FALSE(copy->find("Slot#1")->activeSelf());
+}
+
+TEST(Fields, DumpListsObjectsFieldsAndReferences) {
+    Scene scene;
+    SceneLoader loader(scene);
+    ASSERT_TRUE(loader.load({{"Bird", parse(kBird)}}, {{"board.json", parse(kScene)}}).ok());
+    json d = StateDump::dump(scene);
+    ASSERT_EQ(d["objects"].size(), 3u);
+    const json& board = d["objects"][0];
+    EXPECT_EQ(board["path"], "Board");
+    EXPECT_EQ(board["components"]["Holder"]["kind"], "large");
+    EXPECT_EQ(board["components"]["Holder"]["other"]["path"], "Board/Slot#1");
+    EXPECT_EQ(board["components"]["Holder"]["other"]["id"], scene.find("Board/Slot#1")->instanceId());
+    EXPECT_EQ(d["objects"][2]["activeInHierarchy"], false);
+    EXPECT_TRUE(board["components"].contains("Transform"));
+}
