@@ -44,7 +44,8 @@ uniform int uLightCount;
 uniform vec4 uLightPos[8];    // xyz position or travel direction, w: 0 directional, 1 point, 2 spot
 uniform vec4 uLightColor[8];  // rgb premultiplied by intensity, a: range
 uniform vec4 uLightDir[8];    // spot direction, w: cosine of the half angle
-uniform vec4 uFog;            // rgb colour, a: density
+uniform vec4 uFog;            // rgb colour, a: amount
+uniform vec2 uFogRange;       // start and end distance
 out vec3 vLit;
 out vec3 vSpec;
 out float vFog;
@@ -83,7 +84,7 @@ void main() {
         if (ndl > 0.0) vSpec += uLightColor[i].rgb * att * 0.16 * pow(max(dot(n, normalize(l + v)), 0.0), 24.0);
     }
     vLit = lit;
-    vFog = 1.0 - exp(-uFog.a * length(uCamPos - w.xyz));
+    vFog = uFog.a * smoothstep(uFogRange.x, uFogRange.y, length(uCamPos - w.xyz));
 }
 )";
 
@@ -408,7 +409,7 @@ struct GlRenderer::Impl {
 
     struct {
         GLint model, normalMat, viewProj, inflate, color, unlit, camPos, ambSky, ambGround, lightCount, lightPos,
-            lightColor, lightDir, fog;
+            lightColor, lightDir, fog, fogRange;
     } mu{};
     struct {
         GLint invViewProj, camPos, top, horizon, ground, sunDir, sunColor, moonDir, moonColor, cloud, fog, time;
@@ -623,9 +624,11 @@ struct GlRenderer::Impl {
         Color groundC = sky ? sky->groundColor : Color{0.6f, 0.58f, 0.52f, 1};
         glUniform3f(mu.ambSky, skyC.r * amb, skyC.g * amb, skyC.b * amb);
         glUniform3f(mu.ambGround, groundC.r * amb, groundC.g * amb, groundC.b * amb);
-        float fog = sky ? Mathf::Clamp01(sky->fog) * 0.08f : 0.0f;
+        float fog = sky ? Mathf::Clamp01(sky->fog) * 0.85f : 0.0f;
         Color fogC = sky ? sky->fogColor : Color{};
         glUniform4f(mu.fog, fogC.r, fogC.g, fogC.b, fog);
+        float start = sky ? std::max(sky->fogStart, 0.0f) : 0.0f;
+        glUniform2f(mu.fogRange, start, sky ? std::max(sky->fogEnd, start + 0.01f) : 1.0f);
         setLights(sky);
 
         glEnable(GL_DEPTH_TEST);
@@ -884,7 +887,8 @@ std::string GlRenderer::init() {
     auto mu = [&](const char* n) { return glGetUniformLocation(s.meshProg, n); };
     s.mu = {mu("uModel"),    mu("uNormalMat"),  mu("uViewProj"),    mu("uInflate"),  mu("uColor"),
             mu("uUnlit"),    mu("uCamPos"),     mu("uAmbSky"),      mu("uAmbGround"), mu("uLightCount"),
-            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"),    mu("uFog")};
+            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"),    mu("uFog"),
+            mu("uFogRange")};
     auto su = [&](const char* n) { return glGetUniformLocation(s.skyProg, n); };
     s.su = {su("uInvViewProj"), su("uCamPos"),   su("uTop"),       su("uHorizon"), su("uGround"), su("uSunDir"),
             su("uSunColor"),    su("uMoonDir"),  su("uMoonColor"), su("uCloud"),   su("uFog"),    su("uTime")};
