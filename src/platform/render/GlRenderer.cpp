@@ -200,7 +200,8 @@ void main() {
         col = mix(col, vec3(1.0), sa / max(max(a, sa), 1e-3));
         a = max(a, sa * 0.9);
     }
-    frag = vec4(col, a);
+    // Premultiplied, so filtering the half-resolution layer leaves no dark fringes.
+    frag = vec4(col * a, a);
 }
 )";
 
@@ -249,6 +250,13 @@ in vec2 vNdc;
 uniform sampler2D uTex;
 out vec4 frag;
 void main() { frag = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb, 1.0); }
+)";
+
+const char* kOverlayFs = R"(
+in vec2 vNdc;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() { frag = texture(uTex, vNdc * 0.5 + 0.5); }
 )";
 
 const char* kUiVs = R"(#version 300 es
@@ -387,7 +395,7 @@ Color shaded(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 struct GlRenderer::Impl {
     Stats stats;
     GLuint meshProg = 0, skyProg = 0, weatherProg = 0, brightProg = 0, blurProg = 0, glowProg = 0, copyProg = 0,
-           uiProg = 0;
+           overlayProg = 0, uiProg = 0;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     size_t uiVboSize = 0, uiIboSize = 0;
     GLuint whiteTex = 0, noiseTex = 0;
@@ -400,7 +408,7 @@ struct GlRenderer::Impl {
     const SkyRenderer* sky = nullptr;
     const BloomVolume* bloom = nullptr;
     UiDrawList ui;
-    Target bloomSrc, bloomA, bloomB, skyTarget;
+    Target bloomSrc, bloomA, bloomB, skyTarget, weatherTarget;
     struct SkyKey {
         float invViewProj[16];
         float values[35];
@@ -426,7 +434,8 @@ struct GlRenderer::Impl {
         bloomA.release();
         bloomB.release();
         skyTarget.release();
-        for (GLuint p : {meshProg, skyProg, weatherProg, brightProg, blurProg, glowProg, copyProg, uiProg})
+        weatherTarget.release();
+        for (GLuint p : {meshProg, skyProg, weatherProg, brightProg, blurProg, glowProg, copyProg, overlayProg, uiProg})
             if (p) glDeleteProgram(p);
         GLuint vaos[] = {emptyVao, uiVao};
         glDeleteVertexArrays(2, vaos);
@@ -755,17 +764,28 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
     }
 
-    void drawWeather(const SkyRenderer& sky, int w, int h) {
+    // Rain and snow are soft, so they are drawn at half resolution and blended over the frame.
+    void drawWeather(const SkyRenderer& sky, GLuint target, int w, int h) {
+        int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
+        weatherTarget.ensure(hw, hh, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, weatherTarget.fbo);
+        glViewport(0, 0, hw, hh);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(weatherProg);
-        glUniform2f(glGetUniformLocation(weatherProg, "uScreen"), float(w), float(h));
+        glUniform2f(glGetUniformLocation(weatherProg, "uScreen"), float(hw), float(hh));
         glUniform1f(glGetUniformLocation(weatherProg, "uTime"), Time::time);
         glUniform1f(glGetUniformLocation(weatherProg, "uRain"), Mathf::Clamp01(sky.rain));
         glUniform1f(glGetUniformLocation(weatherProg, "uSnow"), Mathf::Clamp01(sky.snow));
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, weatherTarget.tex);
+        glUseProgram(overlayProg);
+        glUniform1i(glGetUniformLocation(overlayProg, "uTex"), 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        fullscreen(overlayProg, target, w, h);
         glDisable(GL_BLEND);
     }
 
@@ -878,6 +898,7 @@ std::string GlRenderer::init() {
         {s.blurProg, fsVs, fragmentSource(kBlurFs, false)},
         {s.glowProg, fsVs, fragmentSource(kGlowFs, false)},
         {s.copyProg, fsVs, fragmentSource(kCopyFs, false)},
+        {s.overlayProg, fsVs, fragmentSource(kOverlayFs, false)},
         {s.uiProg, kUiVs, kUiFs},
     };
     for (auto& p : progs) {
@@ -964,7 +985,7 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
         }
         s.drawMeshes(viewProj, camPos, sky);
     }
-    if (sky && (sky->rain > 0 || sky->snow > 0)) s.drawWeather(*sky, width, height);
+    if (sky && (sky->rain > 0 || sky->snow > 0)) s.drawWeather(*sky, target, width, height);
     if (bloom) s.drawBloom(*bloom, target, width, height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
