@@ -5,7 +5,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/math/Camera.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/UiSystem.h"
 
 engine::Rect GetColliderScreenRect(const engine::Collider& collider, const engine::Camera* camera) {
     if (!camera) camera = engine::Camera::main();
@@ -27,6 +29,9 @@ engine::Rect GetColliderScreenRect(const engine::Collider& collider, const engin
 
 engine::Rect ScreenRectToLocalRect(const engine::RectTransform& parent, engine::Rect screenRect,
                                    const engine::Camera* camera) {
+    // Rectangles are placed by the UI's layout pass, which otherwise runs only when the screen is
+    // drawn or touched; bring them up to date so the conversion sees the canvas's current scale.
+    if (engine::Scene::hasCurrent()) engine::ui::UpdateLayout(engine::Scene::current());
     engine::Vector2 p, q;
     if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, {screenRect.x, screenRect.y},
                                                                          camera, p))
