@@ -59,9 +59,12 @@ protected:
     }
 
     void SetUp() override {
-        if (!renderer() || dynamic_cast<NullRenderer*>(renderer().get())) {
+        if (dynamic_cast<NullRenderer*>(renderer().get())) {
             Scene probe;
-            GTEST_SKIP() << (renderer() ? renderer()->renderFrame(probe, 1, 1) : "no renderer");
+            std::string why = renderer()->renderFrame(probe, 1, 1);
+            // No EGL here is a reason to skip; a renderer that fails to start is a fault.
+            if (why.rfind("no OpenGL", 0) == 0) GTEST_SKIP() << why;
+            FAIL() << why;
         }
         Screen::width = W;
         Screen::height = H;

@@ -58,6 +58,10 @@ public:
         context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttrs);
         if (context_ == EGL_NO_CONTEXT) return "no OpenGL ES 3 context";
         if (!eglMakeCurrent(display_, surface_, surface_, context_)) return "the OpenGL ES 3 context cannot be made current";
+        return "";
+    }
+
+    std::string startRenderer() {
         gl_ = std::make_unique<GlRenderer>();
         return gl_->init();
     }
@@ -137,6 +141,8 @@ std::unique_ptr<Renderer> createOffscreenRenderer() {
     auto r = std::make_unique<OffscreenRenderer>();
     if (std::string err = r->init(); !err.empty())
         return std::make_unique<NullRenderer>("no OpenGL for offscreen rendering: " + err);
+    if (std::string err = r->startRenderer(); !err.empty())
+        return std::make_unique<NullRenderer>("the offscreen renderer could not start: " + err);
     return r;
 }
 

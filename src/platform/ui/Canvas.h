@@ -10,7 +10,7 @@ namespace engine {
 
 class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
-public:
+  public:
     int sortingOrder = 0;
     bool overrideSorting = false;
     void fields(FieldVisitor& v) override {
@@ -28,10 +28,10 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    // The enabled canvases of a scene, in the order they were enabled.
-    static std::vector<Canvas*> enabledCanvases(const Scene& scene);
+    // The enabled canvases of a scene, in the order they were enabled (into `out`, cleared first).
+    static void enabledCanvases(const Scene& scene, std::vector<Canvas*>& out);
 
-private:
+  private:
     float scaleFactor_ = 1;
 };
 

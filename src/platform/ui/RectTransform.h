@@ -33,7 +33,7 @@ struct Rect {
 
 class RectTransform : public Transform {
     ENGINE_COMPONENT(RectTransform)
-public:
+  public:
     RectTransform();
     ~RectTransform() override;
     void fields(FieldVisitor& v) override;
@@ -80,13 +80,15 @@ public:
     // The UI components of this object, looked up again only when its component list changes.
     const ui::NodeCache& uiComponents() const;
 
-private:
+  private:
     friend class HorizontalOrVerticalLayoutGroup;
     friend struct UiLayoutAccess;
     // Takes any move made through the plain Transform API into the anchored position.
     void syncFromLocalPosition() const;
     void updateLocalPosition();
     void computePlacement(Vector2 parentSize, Vector2 parentPivot);
+    // The anchors' reference point for the pivot, in the parent's local space.
+    Vector2 anchorReference(Vector2 parentSize, Vector2 parentPivot) const;
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
     mutable Vector2 anchoredPosition_{};
@@ -101,10 +103,10 @@ private:
 struct RectTransformUtility {
     // The point in `rect`'s local space under a screen point; false when the point's ray misses the
     // rectangle's plane.
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
-                                                   Vector2& localPoint);
-    static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
-                                                   Vector3& worldPoint);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector2& localPoint);
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector3& worldPoint);
     static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
                                              const Camera* camera = nullptr);
     // A world point in screen pixels; with no camera the world point is already one.
