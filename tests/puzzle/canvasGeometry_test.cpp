@@ -1,3 +1,5 @@
+#include "puzzle/canvasGeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "platform/math/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Text.h"
-#include "puzzle/canvasGeometry.h"
 #include "puzzle/scoreUI.h"
 
 namespace {
@@ -76,7 +77,9 @@ TEST(ScorePopup, ComboLineOrPoints) {
         bool comboShown;
         const char* comboText;
         const char* scoreText;
-    } cases[] = {{50, 0, false, "", "+50"}, {600, 2, true, "Combo2X", "+600"}, {12150, 9, true, "Combo9X", "+12150"},
+    } cases[] = {{50, 0, false, "", "+50"},
+                 {600, 2, true, "Combo2X", "+600"},
+                 {12150, 9, true, "Combo9X", "+12150"},
                  {150, 1, false, "", "+150"}};
     for (auto& c : cases) {
         engine::Scene scene;
