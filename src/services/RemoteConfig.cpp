@@ -13,6 +13,12 @@ using engine::gameservices::RemoteConfigService;
 float RemoteConfig::adsMultiplier = RemoteConfig::kDefaultAdsMultiplier;
 float RemoteConfig::crushBranchMultiplier = RemoteConfig::kDefaultCrushBranchMultiplier;
 
+void RemoteConfig::fields(engine::FieldVisitor& v) {
+    if (v.mode() != engine::FieldVisitor::Mode::Write) return;
+    v.field("crushBranchMultiplier", crushBranchMultiplier);
+    v.field("adsMultiplier", adsMultiplier);
+}
+
 void RemoteConfig::Awake() {
     if (Instance && Instance.get() != this) {
         engine::Destroy(&gameObject());
@@ -32,9 +38,13 @@ void RemoteConfig::OnLogin() {
 
 void RemoteConfig::ApplyRemoteConfig(const engine::gameservices::ConfigResponse& response) {
     switch (response.requestOrigin) {
-        case ConfigOrigin::Default: SetDefaultValues(); break;
+        case ConfigOrigin::Default:
+            SetDefaultValues();
+            break;
         case ConfigOrigin::Cached:
-        case ConfigOrigin::Remote: FetchRemoteValues(); break;
+        case ConfigOrigin::Remote:
+            FetchRemoteValues();
+            break;
     }
     ApplySettings();
 }

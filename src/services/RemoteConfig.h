@@ -11,7 +11,7 @@ struct ConfigResponse;
 
 class RemoteConfig : public engine::Component {
     ENGINE_COMPONENT(RemoteConfig)
-public:
+  public:
     using RemoteConfigFetched = engine::Event<>;
     // Raised after every applied fetch.
     static inline RemoteConfigFetched OnRemoteConfigFetched;
@@ -25,6 +25,8 @@ public:
     struct userAttributes {};
     struct appAttributes {};
 
+    // The state dump shows the values in use; they are never read from the scene.
+    void fields(engine::FieldVisitor& v) override;
     void Awake() override;
 
     void OnLogin();

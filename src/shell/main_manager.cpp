@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "puzzle/gameManager.h"
 #include "puzzle/savedProgress.h"
+#include "server/RestAPI.h"
 #include "shell/popupMessage.h"
 
 ENGINE_REGISTER(main_manager)
@@ -79,6 +80,8 @@ void main_manager::StartButtonPressed() {
 }
 
 void main_manager::HomeButton() {
+    gameManager* game = gameManager::Instance();
+    if (game && game->ActiveGameMode && game->ActiveGameMode->isRanked()) StartCoroutine(RestAPI::EndGame(0));
     gameCanvas->SetActive(false);
     menuCanvas->SetActive(true);
     SetLevelTexts();

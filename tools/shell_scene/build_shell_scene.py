@@ -157,7 +157,7 @@ def big_button(name, transform, label, on_click=(), color=ACCENT, edge=ACCENT_ED
     kids = []
     if icon_sprite:
         kids.append(icon("Icon", icon_sprite, rect((0, 0.5), (70, 4), (84, 84)), label_color))
-    kids.append(node("Label", fill(icon_sprite and 110 or 20, 20, 0, 8),
+    kids.append(node("Label", fill(icon_sprite and 110 or 20, icon_sprite and 110 or 20, 0, 8),
                      [text(label, label_size, label_color, best=(28, label_size)),
                       outline(edge, 4) if label_color == WHITE else None]))
     kids.extend(children)
@@ -232,7 +232,7 @@ def top_bar_side(side):
         node("TimerText", fill(24, 24, 0, 10), [text("time left", 36, INK_SOFT)]),
     ])
     return node(side + "Bar", rect(anchor, (x, -30), (370, 200), anchor), [], [
-        node(side + "BarBg", fill(0, 0, 0, 1.5), [panel_bg("#fff8ecf2"), drop(SHADOW, 10)]),
+        node(side + "BarBg", fill(0, 0, 0, 1.5), [panel_bg(CREAM), drop(SHADOW, 10)]),
         primary, secondary])
 
 
@@ -243,7 +243,7 @@ def boost(name, x, sprite, label, size, ad_badge=None):
                          [image(RED, "pill.png", border=31, ppu=1.2)],
                          [node("Label", fill(), [text("AD", 30, WHITE)])]))
     b = node(name, rect((0.5, 0.5), (x, 0), (size, size)),
-             [panel_bg(CREAM, ppu=1.3), drop(CREAM_EDGE, 10), button()],
+             [panel_bg(CREAM_ROW, ppu=1.3), drop(CREAM_EDGE, 10), button()],
              [icon("Icon", sprite, rect((0.5, 0.5), (0, 22), (size * 0.5, size * 0.5)), INK)] + kids)
     return b
 
@@ -252,7 +252,7 @@ def bottom_bar(name, height, size, spacing, active):
     # Anchored to the bottom edge and reaching past it, so only the top corners are rounded.
     transform = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "anchoredPosition": [0, -60],
                  "sizeDelta": [-40, height + 60], "pivot": [0.5, 0]}
-    return node(name, transform, [panel_bg("#fff8ece6"), drop(SHADOW, 8)], [
+    return node(name, transform, [panel_bg(CREAM), drop(SHADOW, 8)], [
                     node("Buttons", fill(0, 0, 0, 60), [], [
                         boost("AddBranchButton", -spacing, "icon_branch.png", "Branch", size, "AdImageBranch"),
                         boost("ShuffleButton", 0, "icon_shuffle.png", "Shuffle", size, "AdImageShuffle"),
@@ -300,7 +300,7 @@ def game_canvas():
 # Popups of the game screen
 # =====================================================================================================
 def results_popup():
-    W, H = 900, 1340
+    W, H = 900, 1420
     col_x = 370
     rows = [
         node("LevelCaption", top(-170, (600, 50)), [text("LEVEL", 40, INK_SOFT)]),
@@ -316,13 +316,13 @@ def results_popup():
         node("TotalScoreDesc", top(-630, (460, 110), -410 + 230), [text("Total", 56, INK, "MiddleLeft")]),
         node("TotalPoints", rect((0.5, 1), (col_x, -625), (520, 120), (1, 1)),
              [text("0", 100, GOLD, "MiddleRight"), outline(INK, 5), {"type": "animatedNumber"}]),
-        node("Grade", top(-760, (300, 300)), [], [
+        node("Grade", top(-770, (270, 270)), [], [
             node("GradeRoot", fill(), [image(WHITE, "grade_b_bg.png", preserve=True)]),
-            node("GradeLetter", rect(pos=(0, 6), size=(150, 150)), [image(WHITE, "grade_letter_b.png", preserve=True)]),
-            node("GradePlus", rect((1, 1), (10, -20), (80, 80), (1, 1)), [image(WHITE, "grade_plus_b.png")]),
-            node("GradePlusPlus", rect((1, 1), (70, -80), (80, 80), (1, 1)), [image(WHITE, "grade_plus_b.png")]),
+            node("GradeLetter", rect(pos=(0, 6), size=(136, 136)), [image(WHITE, "grade_letter_b.png", preserve=True)]),
+            node("GradePlus", rect((1, 1), (24, -30), (76, 76), (1, 1)), [image(WHITE, "grade_plus_b.png")]),
+            node("GradePlusPlus", rect((1, 1), (84, -84), (76, 76), (1, 1)), [image(WHITE, "grade_plus_b.png")]),
         ]),
-        node("RewardArea", top(-1080, (420, 100)), [
+        node("RewardArea", top(-1060, (420, 96)), [
             image(CREAM_ROW, "pill.png", border=31, ppu=0.6),
             {"type": "rewardArea", "anim": "./Panel/RewardArea", "goldText": "./Panel/RewardArea/GoldText"},
             {"type": "Animator", "states": [
@@ -333,8 +333,9 @@ def results_popup():
             icon("Coin", "coin.png", rect((0, 0.5), (60, 0), (80, 80))),
             node("GoldText", fill(110, 20, 0, 0), [text("+50 Gold", 48, INK), {"type": "animatedNumber"}]),
         ]),
-        big_button("NextLevelButton", bottom(50, (600, 170)), "NEXT LEVEL",
-                   [("GameManager", "gameManager", "nextLevelButtonAction")], icon_sprite="icon_next.png"),
+        big_button("NextLevelButton", bottom(50, (600, 160)), "NEXT LEVEL",
+                   [("GameManager", "gameManager", "nextLevelButtonAction")], icon_sprite="icon_next.png",
+                   label_size=56),
     ]
     fm = {"type": "finish_manager",
           "activeLevelText": "./Panel/ActiveLevelText", "isTutorialCompletePopup": False,
@@ -352,7 +353,7 @@ def results_popup():
 
 
 def pause_popup():
-    return popup("PausePopup", (820, 1040), [
+    return popup("PausePopup", (820, 940), [
         banner("PAUSED", width=560),
         big_button("ContinueButton", top(-200, (600, 170)), "CONTINUE",
                    [("GameCanvas/PausePopup", "pauseManager", "continuePressed")], icon_sprite="icon_play.png"),
@@ -428,7 +429,7 @@ def list_panel(name, transform, title, title_icon, list_name, row_name, row_chil
                           "anchoredPosition": [0, 0], "sizeDelta": [0, 96], "pivot": [0.5, 1]},
                [image(CREAM_ROW, "panel.png", border=48, ppu=2.0)], row_children, active=False)
     return node(name, transform, [], [
-        soft_shadow(), node("Bg", fill(), [panel_bg("#fff8ecf5")]),
+        soft_shadow(), node("Bg", fill(), [panel_bg(CREAM)]),
         node("Header", {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1],
                         "anchoredPosition": [0, 0], "sizeDelta": [0, 110], "pivot": [0.5, 1]}, [], [
             icon("Icon", title_icon, rect((0, 0.5), (70, 0), (64, 64)), GOLD),

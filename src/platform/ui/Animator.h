@@ -1,5 +1,6 @@
 #pragma once
-// A small animation state machine per object. States play clips of keyframed tracks on the object:
+// A small animation state machine per object. States play clips of keyframed tracks on the object (or
+// on a descendant named by the track's path):
 // "scale", "position" (anchored position under a RectTransform, local position otherwise), "rotation"
 // (local Euler angles) and "alpha" (the CanvasGroup on the object, else its Graphic's colour). A
 // keyframe value is a list of numbers: one for alpha or a uniform scale, two or three for vectors.
@@ -8,7 +9,8 @@
 // Clip events call a method by name on every component of the object that lists it.
 //
 //   {"type": "Animator", "defaultState": "hidden",
-//    "states": [{"name": "hidden", "clip": {"tracks": [{"property": "scale", "keys": [{"time": 0, "value": [0]}]}]}},
+//    "states": [{"name": "hidden", "clip": {"tracks": [{"property": "scale", "keys": [{"time": 0, "value":
+//    [0]}]}]}},
 //               {"name": "show", "clip": {"tracks": [{"property": "scale", "keys": [
 //                   {"time": 0, "value": [0], "ease": "BackOut"}, {"time": 0.25, "value": [1]}]}]}}],
 //    "transitions": [{"to": "show", "trigger": "scale"}]}
@@ -37,9 +39,11 @@ struct AnimationKey {
 };
 
 struct AnimationTrack {
+    std::string path;      // a descendant by relative path ("Body/WingL"); empty: the animator's object
     std::string property;  // scale, position, rotation, alpha
     std::vector<AnimationKey> keys;
     void fields(FieldVisitor& v) {
+        v.field("path", path);
         v.field("property", property);
         v.field("keys", keys);
     }
@@ -96,7 +100,7 @@ struct AnimatorTransition {
 
 class Animator : public Component {
     ENGINE_COMPONENT(Animator)
-public:
+  public:
     std::string defaultState;  // empty: the first state
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
@@ -120,7 +124,9 @@ public:
     // Jumps to a state by name now; false when there is none.
     bool Play(const std::string& state);
 
-    const std::string& currentState() const { return current_ < states.size() ? states[current_].name : empty_; }
+    const std::string& currentState() const {
+        return current_ < states.size() ? states[current_].name : empty_;
+    }
     float stateTime() const { return stateTime_; }
     // True while the current clip is still running (a looping clip always runs).
     bool isPlaying() const;
@@ -130,7 +136,7 @@ public:
     // The animation pass: every enabled animator of the scene.
     static void advanceAll(const Scene& scene);
 
-private:
+  private:
     void enter(size_t state);
     void evaluate();
     bool checkTransitions();
@@ -139,10 +145,12 @@ private:
     float stateTime_ = 0;
     bool fresh_ = false;  // entered since the last advance: its time-0 events are still due
     std::vector<std::string> triggers_;
+    std::vector<Ref<GameObject>> targets_;  // per track of the current state
     static inline const std::string empty_;
 };
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::Ease, {engine::Ease::Linear, "Linear"}, {engine::Ease::EaseIn, "EaseIn"}, {engine::Ease::EaseOut, "EaseOut"},
-                  {engine::Ease::EaseInOut, "EaseInOut"}, {engine::Ease::BackOut, "BackOut"})
+ENGINE_ENUM_NAMES(engine::Ease, {engine::Ease::Linear, "Linear"}, {engine::Ease::EaseIn, "EaseIn"},
+                  {engine::Ease::EaseOut, "EaseOut"}, {engine::Ease::EaseInOut, "EaseInOut"},
+                  {engine::Ease::BackOut, "BackOut"})
