@@ -41,7 +41,15 @@ void Scene::registerSystemInstaller(std::function<void(Scene&)> installer) {
 }
 
 Scene::~Scene() {
-    // Free objects without running their steps; stop sequences first so their frames die cleanly.
+    // Unloading runs the disable and destroy steps, so handlers on static events go with their scene.
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (roots_[i]->activeInHierarchy()) deactivateSubtree(*roots_[i]);
+    visit([](GameObject& o) {
+        for (auto& c : o.components())
+            if (c->awoken_) guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        return true;
+    });
+    // Stop sequences first so their frames die cleanly.
     for (auto& r : sequences_)
         if (r->handle) r->handle.destroy();
     sequences_.clear();
