@@ -34,13 +34,15 @@ struct Board {
         fs::path assets = GAME_ASSETS_DIR;
         std::vector<std::pair<std::string, nlohmann::json>> templates;
         for (auto& e : fs::directory_iterator(assets / "templates"))
-            if (e.path().extension() == ".json") templates.emplace_back(e.path().stem().string(), readJson(e.path()));
+            if (e.path().extension() == ".json")
+                templates.emplace_back(e.path().stem().string(), readJson(e.path()));
         nlohmann::json board = readJson(assets / "scene" / "10-board.json");
         for (auto& o : board["objects"])
             if (o["name"] == "GameManager")
                 for (auto& c : o["components"])
                     if (c["type"] == "gameManager")
-                        for (const char* k : {"timeText", "scoreText", "timerText", "leftBarBg", "rightBarBg", "tutorials"})
+                        for (const char* k :
+                             {"timeText", "scoreText", "timerText", "leftBarBg", "rightBarBg", "tutorials"})
                             c.erase(k);
         engine::SceneLoader loader(*scene);
         loader.load(templates, {{"10-board.json", board}});

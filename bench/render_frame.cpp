@@ -1,8 +1,14 @@
 // Offscreen frame of the largest board at 1080x2340 on Mesa's software rasteriser: two trees, ten
-// branches, 27 birds of nine kinds, the sky, and a UI draw list the size of the game screen's.
+// branches, 27 birds of nine kinds, the sky, and a UI draw list the size of the game screen's; then the
+// game's own scene files on the game screen of a level with that board.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+
+#include "app/HeadlessDriver.h"
+#include "platform/core/Log.h"
 
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -110,5 +116,55 @@ void BM_RenderFrame(benchmark::State& state) {
     UiHook::set({});
 }
 BENCHMARK(BM_RenderFrame)->ArgName("bloom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// One game session for every run of the benchmark: the benchmark library calls the function several
+// times, and a scene's static event handlers outlive it.
+struct GameScreen {
+    GameSession session;
+    std::string error;
+    GameScreen() {
+        namespace fs = std::filesystem;
+        Log::setEcho(false);
+        Options o;
+        o.headless = true;
+        o.width = W;
+        o.height = H;
+        o.seed = 3;
+        o.dataDir = (fs::temp_directory_path() / ("bench_render_" + std::to_string(::getpid()))).string();
+        // From level 30 on the board has ten branches and nine kinds of three birds.
+        o.storeSets = {"userName=Ann", "userID=u1", "activeLevel=35"};
+        error = session.start(o);
+        if (error.empty())
+            error = HeadlessDriver(session).runSteps(
+                nlohmann::json::parse(R"([{"frames": 10}, {"press": "HomeCanvas/Menu/StartButton"}, {"wait": 4}])"), "");
+    }
+    ~GameScreen() {
+        std::error_code ec;
+        std::filesystem::remove_all(session.options().dataDir, ec);
+    }
+};
+
+void BM_GameScreen(benchmark::State& state) {
+    static auto renderer = createOffscreenRenderer();
+    Scene probe;
+    if (dynamic_cast<NullRenderer*>(renderer.get())) {
+        state.SkipWithError(renderer->renderFrame(probe, 1, 1).c_str());
+        return;
+    }
+    static GameScreen game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    renderer->renderFrame(game.session.scene(), W, H);
+    for (auto _ : state) {
+        renderer->renderFrame(game.session.scene(), W, H);
+        renderer->readPixels(px, w, h);
+        benchmark::DoNotOptimize(px.data());
+    }
+}
+BENCHMARK(BM_GameScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

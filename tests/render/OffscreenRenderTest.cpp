@@ -217,6 +217,27 @@ TEST_F(OffscreenRender, SkyGradientAndWeather) {
     EXPECT_GT(changed, 20) << "snowflakes over the sky";
 }
 
+// Fog fades what lies past its start distance toward the fog colour and leaves nearer things alone.
+TEST_F(OffscreenRender, FogFadesOnlyBeyondItsStart) {
+    struct Case {
+        float start, end;
+        bool fogged;
+    } cases[] = {{0, 8, true}, {50, 160, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+        SetUp();
+        box("Red", {}, {1, 1, 1}, {1, 0, 0, 1});
+        auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
+        sky->fog = 1;
+        sky->fogColor = {0, 0, 1, 1};
+        sky->fogStart = c.start;
+        sky->fogEnd = c.end;
+        Rgb px = render().at(60, 120);
+        if (c.fogged) EXPECT_GT(px.b, 120) << px;
+        else EXPECT_PRED2(isColour, px, 'r') << px;
+    }
+}
+
 TEST_F(OffscreenRender, UiImagesBlendAndClip) {
     Image img;
     img.width = 1;

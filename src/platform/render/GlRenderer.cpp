@@ -44,7 +44,8 @@ uniform int uLightCount;
 uniform vec4 uLightPos[8];    // xyz position or travel direction, w: 0 directional, 1 point, 2 spot
 uniform vec4 uLightColor[8];  // rgb premultiplied by intensity, a: range
 uniform vec4 uLightDir[8];    // spot direction, w: cosine of the half angle
-uniform vec4 uFog;            // rgb colour, a: density
+uniform vec4 uFog;            // rgb colour, a: amount
+uniform vec2 uFogRange;       // start and end distance
 out vec3 vLit;
 out vec3 vSpec;
 out float vFog;
@@ -83,7 +84,7 @@ void main() {
         if (ndl > 0.0) vSpec += uLightColor[i].rgb * att * 0.16 * pow(max(dot(n, normalize(l + v)), 0.0), 24.0);
     }
     vLit = lit;
-    vFog = 1.0 - exp(-uFog.a * length(uCamPos - w.xyz));
+    vFog = uFog.a * smoothstep(uFogRange.x, uFogRange.y, length(uCamPos - w.xyz));
 }
 )";
 
@@ -199,7 +200,8 @@ void main() {
         col = mix(col, vec3(1.0), sa / max(max(a, sa), 1e-3));
         a = max(a, sa * 0.9);
     }
-    frag = vec4(col, a);
+    // Premultiplied, so filtering the half-resolution layer leaves no dark fringes.
+    frag = vec4(col * a, a);
 }
 )";
 
@@ -248,6 +250,13 @@ in vec2 vNdc;
 uniform sampler2D uTex;
 out vec4 frag;
 void main() { frag = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb, 1.0); }
+)";
+
+const char* kOverlayFs = R"(
+in vec2 vNdc;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() { frag = texture(uTex, vNdc * 0.5 + 0.5); }
 )";
 
 const char* kUiVs = R"(#version 300 es
@@ -386,7 +395,7 @@ Color shaded(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 struct GlRenderer::Impl {
     Stats stats;
     GLuint meshProg = 0, skyProg = 0, weatherProg = 0, brightProg = 0, blurProg = 0, glowProg = 0, copyProg = 0,
-           uiProg = 0;
+           overlayProg = 0, uiProg = 0;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     size_t uiVboSize = 0, uiIboSize = 0;
     GLuint whiteTex = 0, noiseTex = 0;
@@ -399,7 +408,7 @@ struct GlRenderer::Impl {
     const SkyRenderer* sky = nullptr;
     const BloomVolume* bloom = nullptr;
     UiDrawList ui;
-    Target bloomSrc, bloomA, bloomB, skyTarget;
+    Target bloomSrc, bloomA, bloomB, skyTarget, weatherTarget;
     struct SkyKey {
         float invViewProj[16];
         float values[35];
@@ -408,7 +417,7 @@ struct GlRenderer::Impl {
 
     struct {
         GLint model, normalMat, viewProj, inflate, color, unlit, camPos, ambSky, ambGround, lightCount, lightPos,
-            lightColor, lightDir, fog;
+            lightColor, lightDir, fog, fogRange;
     } mu{};
     struct {
         GLint invViewProj, camPos, top, horizon, ground, sunDir, sunColor, moonDir, moonColor, cloud, fog, time;
@@ -425,7 +434,8 @@ struct GlRenderer::Impl {
         bloomA.release();
         bloomB.release();
         skyTarget.release();
-        for (GLuint p : {meshProg, skyProg, weatherProg, brightProg, blurProg, glowProg, copyProg, uiProg})
+        weatherTarget.release();
+        for (GLuint p : {meshProg, skyProg, weatherProg, brightProg, blurProg, glowProg, copyProg, overlayProg, uiProg})
             if (p) glDeleteProgram(p);
         GLuint vaos[] = {emptyVao, uiVao};
         glDeleteVertexArrays(2, vaos);
@@ -623,9 +633,11 @@ struct GlRenderer::Impl {
         Color groundC = sky ? sky->groundColor : Color{0.6f, 0.58f, 0.52f, 1};
         glUniform3f(mu.ambSky, skyC.r * amb, skyC.g * amb, skyC.b * amb);
         glUniform3f(mu.ambGround, groundC.r * amb, groundC.g * amb, groundC.b * amb);
-        float fog = sky ? Mathf::Clamp01(sky->fog) * 0.08f : 0.0f;
+        float fog = sky ? Mathf::Clamp01(sky->fog) * 0.85f : 0.0f;
         Color fogC = sky ? sky->fogColor : Color{};
         glUniform4f(mu.fog, fogC.r, fogC.g, fogC.b, fog);
+        float start = sky ? std::max(sky->fogStart, 0.0f) : 0.0f;
+        glUniform2f(mu.fogRange, start, sky ? std::max(sky->fogEnd, start + 0.01f) : 1.0f);
         setLights(sky);
 
         glEnable(GL_DEPTH_TEST);
@@ -752,17 +764,28 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
     }
 
-    void drawWeather(const SkyRenderer& sky, int w, int h) {
+    // Rain and snow are soft, so they are drawn at half resolution and blended over the frame.
+    void drawWeather(const SkyRenderer& sky, GLuint target, int w, int h) {
+        int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
+        weatherTarget.ensure(hw, hh, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, weatherTarget.fbo);
+        glViewport(0, 0, hw, hh);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(weatherProg);
-        glUniform2f(glGetUniformLocation(weatherProg, "uScreen"), float(w), float(h));
+        glUniform2f(glGetUniformLocation(weatherProg, "uScreen"), float(hw), float(hh));
         glUniform1f(glGetUniformLocation(weatherProg, "uTime"), Time::time);
         glUniform1f(glGetUniformLocation(weatherProg, "uRain"), Mathf::Clamp01(sky.rain));
         glUniform1f(glGetUniformLocation(weatherProg, "uSnow"), Mathf::Clamp01(sky.snow));
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, weatherTarget.tex);
+        glUseProgram(overlayProg);
+        glUniform1i(glGetUniformLocation(overlayProg, "uTex"), 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        fullscreen(overlayProg, target, w, h);
         glDisable(GL_BLEND);
     }
 
@@ -875,6 +898,7 @@ std::string GlRenderer::init() {
         {s.blurProg, fsVs, fragmentSource(kBlurFs, false)},
         {s.glowProg, fsVs, fragmentSource(kGlowFs, false)},
         {s.copyProg, fsVs, fragmentSource(kCopyFs, false)},
+        {s.overlayProg, fsVs, fragmentSource(kOverlayFs, false)},
         {s.uiProg, kUiVs, kUiFs},
     };
     for (auto& p : progs) {
@@ -884,7 +908,8 @@ std::string GlRenderer::init() {
     auto mu = [&](const char* n) { return glGetUniformLocation(s.meshProg, n); };
     s.mu = {mu("uModel"),    mu("uNormalMat"),  mu("uViewProj"),    mu("uInflate"),  mu("uColor"),
             mu("uUnlit"),    mu("uCamPos"),     mu("uAmbSky"),      mu("uAmbGround"), mu("uLightCount"),
-            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"),    mu("uFog")};
+            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"),    mu("uFog"),
+            mu("uFogRange")};
     auto su = [&](const char* n) { return glGetUniformLocation(s.skyProg, n); };
     s.su = {su("uInvViewProj"), su("uCamPos"),   su("uTop"),       su("uHorizon"), su("uGround"), su("uSunDir"),
             su("uSunColor"),    su("uMoonDir"),  su("uMoonColor"), su("uCloud"),   su("uFog"),    su("uTime")};
@@ -960,7 +985,7 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
         }
         s.drawMeshes(viewProj, camPos, sky);
     }
-    if (sky && (sky->rain > 0 || sky->snow > 0)) s.drawWeather(*sky, width, height);
+    if (sky && (sky->rain > 0 || sky->snow > 0)) s.drawWeather(*sky, target, width, height);
     if (bloom) s.drawBloom(*bloom, target, width, height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);

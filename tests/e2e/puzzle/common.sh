@@ -6,11 +6,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The name is set so that the first-run name entry stays closed.
+# The name is set so that the first-run name entry stays closed, and the ad stand-in loads no ads, so
+# that no interstitial covers the screens these scripts press.
 run_game() {  # run_game DATA_DIR SCRIPT [--store k=v ...]
   local data="$1" script="$2"
   shift 2
-  "$game" --headless --seed 11 --data-dir "$data" --store userName=Tester --store userID=e2e-user "$@" \
+  "$game" --headless --seed 11 --data-dir "$data" --store userName=Tester --store userID=e2e-user \
+    --set adsFailLoads=true "$@" \
     --script "$script" > "$work/out.log" 2>&1 || { cat "$work/out.log"; echo "game run failed"; exit 1; }
 }
 

@@ -97,14 +97,25 @@ class Sim:
         return tuple(tuple(kind(self.by_path, b) if b else "" for b in row) for row in self.birds)
 
 
+def score(sim):
+    """Lower is closer to a cleared board: birds left, plus every change of kind along a branch."""
+    h = 0
+    for row in sim.birds:
+        kinds = [kind(sim.by_path, b) for b in row if b]
+        h += len(kinds) + 2 * sum(1 for x, y in zip(kinds, kinds[1:]) if x != y)
+    return h
+
+
 def solve(objects):
-    """Breadth first, so the plan is as short as the board allows."""
-    import collections
+    """Best first on the score, breaking ties by the number of moves so far."""
+    import heapq
+    import itertools
     start = Sim(objects)
-    queue = collections.deque([(start, [])])
+    counter = itertools.count()
+    heap = [(score(start), 0, next(counter), start, [])]
     seen = {start.key()}
-    while queue:
-        sim, moves = queue.popleft()
+    while heap:
+        _, depth, _, sim, moves = heapq.heappop(heap)
         if all(b is None for row in sim.birds for b in row):
             break
         n = len(sim.birds)
@@ -119,7 +130,7 @@ def solve(objects):
                 if nxt.key() in seen:
                     continue
                 seen.add(nxt.key())
-                queue.append((nxt, moves + [(bird, sim.branches[b][0])]))
+                heapq.heappush(heap, (score(nxt), depth + 1, next(counter), nxt, moves + [(bird, sim.branches[b][0])]))
     else:
         sys.exit("no solution found")
     steps = []
