@@ -149,8 +149,17 @@ void HeadlessDriver::queuePress(engine::Vector2 p) {
     press_ = p;
 }
 
+void HeadlessDriver::queueTyping(const std::string& text, bool submit) {
+    typed_ += text;
+    submitQueued_ = submitQueued_ || submit;
+}
+
 void HeadlessDriver::frame() {
     engine::Input::beginFrame();
+    engine::Input::typedText = std::move(typed_);
+    engine::Input::submit = submitQueued_;
+    typed_.clear();
+    submitQueued_ = false;
     if (releaseQueued_) {
         engine::Input::release(press_);
         releaseQueued_ = false;

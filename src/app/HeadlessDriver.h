@@ -37,10 +37,14 @@ public:
 
     // Input a step wants seen by the next frame (a press at a screen point).
     void queuePress(engine::Vector2 screenPoint);
+    // Typing the next frame sees (engine::Input::typedText), with enter pressed after it when submit.
+    void queueTyping(const std::string& text, bool submit);
 
 private:
     GameSession& session_;
     bool pressQueued_ = false;
     bool releaseQueued_ = false;
     engine::Vector2 press_{};
+    std::string typed_;
+    bool submitQueued_ = false;
 };

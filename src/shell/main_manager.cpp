@@ -6,7 +6,14 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/sdk/device/Device.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "puzzle/gameManager.h"
+#include "puzzle/savedProgress.h"
 #include "shell/popupMessage.h"
 
 ENGINE_REGISTER(main_manager)
@@ -25,11 +32,26 @@ void main_manager::fields(engine::FieldVisitor& v) {
     v.field("ranksLoading", ranksLoading);
     v.field("globalThreeLoading", globalThreeLoading);
     v.field("latestGamesButton", latestGamesButton);
+    v.field("startButtonLevelText", startButtonLevelText);
+    v.field("rankedButtonLevelText", rankedButtonLevelText);
+    v.field("usernameText", usernameText);
+    v.method("StartButtonPressed", [this] { StartButtonPressed(); });
+    v.method("HomeButton", [this] { HomeButton(); });
+    v.method("ratePressed", [this] { ratePressed(); });
 }
 
 void main_manager::Awake() {
     _instance = this;
     CheckFirstLogin();
+    SetCanvasMatchRatio();
+    UpdateUsername();
+}
+
+void main_manager::OnEnable() {
+    SetLevelTexts();
+    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
+    rankedLoading->SetActive(false);
+    ranksLoading->SetActive(true);
 }
 
 void main_manager::Update() { drainMainThreadQueue(); }
@@ -49,12 +71,49 @@ void main_manager::drainMainThreadQueue() {
     }
 }
 
+void main_manager::StartButtonPressed() {
+    gameCanvas->SetActive(true);
+    gameManager::Instance()->OnNormalButton();
+    menuCanvas->SetActive(false);
+}
+
+void main_manager::HomeButton() {
+    gameCanvas->SetActive(false);
+    menuCanvas->SetActive(true);
+    SetLevelTexts();
+    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
+    rankedLoading->SetActive(false);
+    ranksLoading->SetActive(false);
+    if (OnReturnHome.handlerCount() > 0) OnReturnHome.raise();
+}
+
+void main_manager::ratePressed() { savedProgress::ratePressed(); }
+
 std::string main_manager::userID() { return engine::KeyValueStore::instance().GetString("userID", ""); }
 
 void main_manager::CheckFirstLogin() {
     std::string name = engine::KeyValueStore::instance().GetString("userName", "");
     if ((name.empty() || userID().empty()) && nameChangeFirstInitContainer)
         nameChangeFirstInitContainer->SetActive(true);
+}
+
+float main_manager::matchForRatio(float ratio) { return ratio < 1.777f ? 1.0f : 0.0f; }
+
+void main_manager::SetCanvasMatchRatio() {
+    float ratio = float(engine::Screen::height) / float(engine::Screen::width);
+    engine::Log::info("deviceRatio" + engine::fmt::General(ratio));
+    for (auto* scaler : engine::FindObjectsOfType<engine::CanvasScaler>(true))
+        scaler->matchWidthOrHeight = matchForRatio(ratio);
+}
+
+void main_manager::UpdateUsername() {
+    usernameText->text = engine::KeyValueStore::instance().GetString("userName", "");
+}
+
+void main_manager::SetLevelTexts() {
+    auto levelText = [](int level) { return "Level " + std::to_string(level == 0 ? 1 : level); };
+    startButtonLevelText->text = levelText(savedProgress::getActiveLevel());
+    rankedButtonLevelText->text = levelText(savedProgress::GetActiveRankedLevel());
 }
 
 std::optional<std::string> main_manager::GetPrettyDate(DateTime d) {
@@ -85,6 +144,7 @@ engine::GameObject* main_manager::initPopupMessage(const std::string& text, engi
     engine::GameObject* clone = engine::Instantiate(tpl, engine::Vector3{pos.x, pos.y, 0},
                                                     engine::Quaternion::identity(), tpl.parent());
     if (auto* msg = clone->GetComponent<popupMessage>()) msg->initPopupMessage(text);
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(&clone->transform())) rect->setAnchoredPosition(pos);
     clone->SetActive(true);
     return clone;
 }
@@ -93,6 +153,8 @@ void main_manager::TriggerVibration() { StartCoroutine(Vibrate()); }
 
 engine::Sequence main_manager::Vibrate() {
     engine::Log::info("Vibration has Started");
+    engine::Device::vibrate();
     co_await engine::WaitForSeconds(0.1f);
+    engine::Device::vibrate();
     engine::Log::info("Vibration has Ended");
 }

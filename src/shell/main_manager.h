@@ -11,6 +11,9 @@
 #include "platform/core/Event.h"
 #include "platform/math/Vector.h"
 
+namespace engine {
+class Text;
+}
 class popupMessage;
 
 class main_manager : public engine::Component {
@@ -35,11 +38,20 @@ public:
     engine::Ref<engine::GameObject> ranksLoading;
     engine::Ref<engine::GameObject> globalThreeLoading;
     engine::Ref<engine::GameObject> latestGamesButton;
+    engine::Ref<engine::Text> startButtonLevelText;
+    engine::Ref<engine::Text> rankedButtonLevelText;
+    engine::Ref<engine::Text> usernameText;
 
     void fields(engine::FieldVisitor& v) override;
 
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
+
+    // Buttons bound in the scene.
+    void StartButtonPressed();
+    void HomeButton();
+    void ratePressed();
 
     // The stored "userID", empty until registration.
     static std::string userID();
@@ -56,6 +68,11 @@ public:
     engine::Sequence Vibrate();
 
     void CheckFirstLogin();
+    void SetCanvasMatchRatio();
+    void UpdateUsername();
+    void SetLevelTexts();
+    // The canvas scalers' width-or-height match for a screen of height / width = ratio.
+    static float matchForRatio(float ratio);
 
 private:
     static inline engine::Ref<main_manager> _instance;

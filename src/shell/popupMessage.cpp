@@ -1,7 +1,9 @@
 #include "shell/popupMessage.h"
 
+#include "platform/ui/Text.h"
+
 ENGINE_REGISTER(popupMessage)
 
-void popupMessage::fields(engine::FieldVisitor&) {}
+void popupMessage::fields(engine::FieldVisitor& v) { v.field("desc", desc); }
 
-void popupMessage::initPopupMessage(const std::string&) {}
+void popupMessage::initPopupMessage(const std::string& text) { desc->text = text; }

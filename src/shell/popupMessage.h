@@ -4,9 +4,15 @@
 
 #include "platform/core/Component.h"
 
+namespace engine {
+class Text;
+}
+
 class popupMessage : public engine::Component {
     ENGINE_COMPONENT(popupMessage)
 public:
+    engine::Ref<engine::Text> desc;
+
     void fields(engine::FieldVisitor& v) override;
 
     void initPopupMessage(const std::string& text);

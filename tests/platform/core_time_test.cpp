@@ -34,6 +34,12 @@ public:
         co_await WaitForSecondsRealtime(0.5f);
         steps.push_back("after 0.5s unscaled");
     }
+    Sequence frameWaits(int count, float wait) {
+        for (int i = 0; i < count; ++i) {
+            co_await WaitForSeconds(wait);
+            ticks.push_back(float(Time::frameCount));
+        }
+    }
     Sequence producer() {
         co_yield std::string("first");
         co_await NextFrame();
@@ -113,6 +119,16 @@ TEST_F(TimeTest, SequencesWaitOnGameTimeFramesAndUnscaledTime) {
     run(5);
     EXPECT_EQ(t->steps.back(), "after 0.5s unscaled");
     Time::timeScale = 1;
+}
+
+TEST_F(TimeTest, WaitsOfOneFrameOnAFixedFrameTimeEndEveryFrame) {
+    // Float clocks lose a frame now and then on 1/30 s steps; the waits use the exact clock.
+    const float dt = 1.0f / 30;
+    run(7, dt);
+    t->StartCoroutine(t->frameWaits(300, dt));
+    run(300, dt);
+    ASSERT_EQ(t->ticks.size(), 300u);
+    for (size_t i = 0; i < t->ticks.size(); ++i) EXPECT_EQ(t->ticks[i], float(8 + i)) << "wait " << i;
 }
 
 TEST_F(TimeTest, SequenceEndsWhenItsObjectIsSwitchedOff) {

@@ -6,14 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "ShellFixture.h"
 #include "platform/core/Log.h"
-#include "platform/core/Scene.h"
-#include "platform/store/KeyValueStore.h"
 
 namespace {
 
 using namespace std::chrono;
-using engine::Scene;
 
 TEST(main_manager_GetPrettyDate, AgeTable) {
     struct Case {
@@ -51,30 +49,20 @@ TEST(main_manager_GetPrettyDate, AgeTable) {
     }
 }
 
-// A scene with one main_manager and an in-memory store.
-class MainManagerScene : public ::testing::Test {
+class MainManagerScene : public ShellFixture {
 protected:
     void SetUp() override {
-        engine::KeyValueStore::setInstance(&store_);
-        while (main_manager::RunOnMainThread.tryPop()) {
-        }
-        engine::GameObject* o = scene_.createObject("Shell");
-        manager_ = o->AddComponent<main_manager>();
+        ShellFixture::SetUp();
+        build();
+        manager_ = mm;
     }
-    void TearDown() override {
-        while (main_manager::RunOnMainThread.tryPop()) {
-        }
-        engine::KeyValueStore::setInstance(nullptr);
-    }
-    engine::KeyValueStore store_;
-    Scene scene_;
     main_manager* manager_ = nullptr;
 };
 
 TEST_F(MainManagerScene, InstanceAndUserId) {
     EXPECT_EQ(main_manager::Instance(), manager_);
     EXPECT_EQ(main_manager::userID(), "");
-    store_.SetString("userID", "abc123");
+    store.SetString("userID", "abc123");
     EXPECT_EQ(main_manager::userID(), "abc123");
 }
 
@@ -85,14 +73,14 @@ TEST_F(MainManagerScene, DrainRunsActionsQueuedFromAnotherThreadDuringTheDrain) 
         std::thread t([&] { main_manager::RunOnMainThread.push([&] { ran.push_back(2); }); });
         t.join();
     });
-    scene_.tick(1.0f / 30);
+    scene.tick(1.0f / 30);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 
     // Queued after this frame's drain: runs in the next frame.
     std::thread t([&] { main_manager::RunOnMainThread.push([&] { ran.push_back(3); }); });
     t.join();
     EXPECT_EQ(ran.size(), 2u);
-    scene_.tick(1.0f / 30);
+    scene.tick(1.0f / 30);
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
@@ -104,10 +92,10 @@ TEST_F(MainManagerScene, ThrowingActionIsLoggedAndTheRestWaitForTheNextFrame) {
     main_manager::RunOnMainThread.push([] { throw std::runtime_error("bad payload"); });
     main_manager::RunOnMainThread.push(nullptr);
     main_manager::RunOnMainThread.push([&] { ran.push_back(3); });
-    scene_.tick(1.0f / 30);
+    scene.tick(1.0f / 30);
     EXPECT_EQ(ran, (std::vector<int>{1}));
     EXPECT_NE(engine::Log::captured().find("bad payload"), std::string::npos);
-    scene_.tick(1.0f / 30);
+    scene.tick(1.0f / 30);
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
     engine::Log::setCapture(false);
 }
@@ -116,10 +104,10 @@ TEST_F(MainManagerScene, NoDrainWhileTheObjectIsSwitchedOff) {
     int ran = 0;
     manager_->gameObject().SetActive(false);
     main_manager::RunOnMainThread.push([&] { ++ran; });
-    scene_.tick(1.0f / 30);
+    scene.tick(1.0f / 30);
     EXPECT_EQ(ran, 0);
     manager_->gameObject().SetActive(true);
-    scene_.tick(1.0f / 30);
+    scene.tick(1.0f / 30);
     EXPECT_EQ(ran, 1);
 }
 
@@ -129,7 +117,7 @@ TEST_F(MainManagerScene, VibrationPulseLogsAroundATenthOfASecond) {
     manager_->TriggerVibration();
     EXPECT_NE(engine::Log::captured().find("Vibration has Started"), std::string::npos);
     EXPECT_EQ(engine::Log::captured().find("Vibration has Ended"), std::string::npos);
-    for (int i = 0; i < 4; ++i) scene_.tick(1.0f / 30);
+    for (int i = 0; i < 4; ++i) scene.tick(1.0f / 30);
     EXPECT_NE(engine::Log::captured().find("Vibration has Ended"), std::string::npos);
     engine::Log::setCapture(false);
 }

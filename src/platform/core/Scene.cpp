@@ -30,6 +30,7 @@ void collectSubtree(GameObject& o, std::vector<GameObject*>& out, bool activeSel
 Scene::Scene() : previous_(currentScene) {
     currentScene = this;
     Time::time = Time::unscaledTime = Time::deltaTime = Time::unscaledDeltaTime = 0;
+    Time::timeAsDouble = Time::unscaledTimeAsDouble = 0;
     Time::timeScale = 1;
     Time::frameCount = 0;
     for (auto& install : installers()) install(*this);
@@ -569,12 +570,12 @@ void Scene::runSequences() {
 }
 
 PolledAwaiter WaitForSeconds(float seconds) {
-    float until = Time::time + seconds;
-    return PolledAwaiter{[until] { return Time::time >= until; }};
+    double until = Time::timeAsDouble + double(seconds);
+    return PolledAwaiter{[until] { return Time::timeAsDouble >= until; }};
 }
 PolledAwaiter WaitForSecondsRealtime(float seconds) {
-    float until = Time::unscaledTime + seconds;
-    return PolledAwaiter{[until] { return Time::unscaledTime >= until; }};
+    double until = Time::unscaledTimeAsDouble + double(seconds);
+    return PolledAwaiter{[until] { return Time::unscaledTimeAsDouble >= until; }};
 }
 PolledAwaiter NextFrame() {
     long frame = Time::frameCount;
@@ -657,6 +658,8 @@ void Scene::tick(float unscaledDelta) {
     time_ += scaled;
     Time::unscaledTime = float(unscaledTime_);
     Time::time = float(time_);
+    Time::unscaledTimeAsDouble = unscaledTime_;
+    Time::timeAsDouble = time_;
     ++Time::frameCount;
 
     for (auto& fn : systems_[Phase::BeforeUpdate]) fn();

@@ -7,6 +7,10 @@ struct Time {
     static inline float unscaledDeltaTime = 0;
     static inline float time = 0;  // scaled seconds since start
     static inline float unscaledTime = 0;
+    // The same clocks at full precision; waits compare against these so that a wait of n frames'
+    // length on a fixed frame time ends after exactly n frames.
+    static inline double timeAsDouble = 0;
+    static inline double unscaledTimeAsDouble = 0;
     static inline float timeScale = 1;
     static inline long frameCount = 0;
     // Fixed physics step in scaled seconds.

@@ -111,6 +111,7 @@ public:
     }
 
     void OnEnable() override;
+    void OnDisable() override;
 
     void SetInteger(const std::string& name, int value);
     int GetInteger(const std::string& name) const;
@@ -126,6 +127,8 @@ public:
 
     // Called by the animation pass once a frame.
     void advance(float deltaTime);
+    // The animation pass: every enabled animator of the scene.
+    static void advanceAll(const Scene& scene);
 
 private:
     void enter(size_t state);
@@ -134,6 +137,7 @@ private:
     size_t indexOf(const std::string& name) const;
     size_t current_ = size_t(-1);
     float stateTime_ = 0;
+    bool fresh_ = false;  // entered since the last advance: its time-0 events are still due
     std::vector<std::string> triggers_;
     static inline const std::string empty_;
 };

@@ -2,6 +2,8 @@
 // A screen-space overlay canvas: the root of a UI tree, drawn over the 3D scene. Canvases draw in
 // ascending sortingOrder (scene order among equals), so the last drawn is on top for taps too. A canvas
 // nested in another draws inside its parent's order unless it sets overrideSorting.
+#include <vector>
+
 #include "platform/core/Component.h"
 
 namespace engine {
@@ -23,6 +25,11 @@ public:
     Canvas* sortingCanvas();
     Canvas* rootCanvas();
     void setScaleFactor(float f) { scaleFactor_ = f; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    // The enabled canvases of a scene, in the order they were enabled.
+    static std::vector<Canvas*> enabledCanvases(const Scene& scene);
 
 private:
     float scaleFactor_ = 1;

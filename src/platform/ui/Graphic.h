@@ -25,7 +25,10 @@ public:
     RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
     // Adds this graphic's quads; `tint` is the colour after groups and control tints.
     virtual void draw(ui::DrawContext& ctx, Color tint) = 0;
-    void CrossFadeAlpha(float alpha) { color.a = alpha; }
+
+    // Set by the UI system from the control that targets this graphic, for the current pass.
+    Color controlTint{1, 1, 1, 1};
+    uint32_t controlTintPass = 0;
 };
 
 // Draws a copy of the graphic on the same object, offset and in one colour, under it (a drop shadow).
@@ -41,8 +44,9 @@ public:
 };
 
 // Four shadow copies around the graphic (an outline that keeps text readable on light backgrounds).
-class Outline : public Shadow {
-    ENGINE_COMPONENT(Outline)
+// Named apart from the renderer's Outline highlight of 3D objects.
+class GraphicOutline : public Shadow {
+    ENGINE_COMPONENT(GraphicOutline)
 };
 
 }  // namespace engine

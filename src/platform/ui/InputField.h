@@ -28,6 +28,7 @@ public:
         v.field("onEndEdit", onEndEdit.persistentCalls);
     }
 
+    void OnEnable() override;
     void OnDisable() override;
 
     bool isFocused() const { return focused_; }
@@ -39,6 +40,8 @@ public:
     void refreshLabels();
 
     void onPointerDown() override;
+    // Called by the UI system when the focus moves to or away from this field; losing it ends the edit.
+    void focusChanged(bool focused);
 
 private:
     void clampToLimit();

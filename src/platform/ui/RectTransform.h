@@ -2,12 +2,17 @@
 // The transform of UI objects: a rectangle placed by anchors in its parent's rectangle, a pivot, an
 // anchored position and a size delta. Under a screen-space canvas, world space is screen pixels (origin
 // bottom left), so world corners are screen points.
+#include <memory>
+
 #include "platform/core/Transform.h"
 #include "platform/math/Vector.h"
 
 namespace engine {
 
 class Camera;
+namespace ui {
+struct NodeCache;
+}
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -29,6 +34,8 @@ struct Rect {
 class RectTransform : public Transform {
     ENGINE_COMPONENT(RectTransform)
 public:
+    RectTransform();
+    ~RectTransform() override;
     void fields(FieldVisitor& v) override;
 
     enum class Axis { Horizontal, Vertical };
@@ -64,18 +71,27 @@ public:
     // Layout plumbing: places the rectangle in a parent rectangle of the given size and pivot, keeping any
     // move made through the plain Transform API since the last placement.
     void place(Vector2 parentSize, Vector2 parentPivot);
+    // A root canvas covers the screen: centred on it, scaled by the canvas scale factor.
+    void driveAsRootCanvas(float screenWidth, float screenHeight, float scaleFactor);
     Vector2 cachedSize() const { return cachedSize_; }
+    // The UI components of this object, looked up again only when its component list changes.
+    const ui::NodeCache& uiComponents() const;
 
 private:
-    void syncFromLocalPosition();
+    friend class HorizontalOrVerticalLayoutGroup;
+    friend struct UiLayoutAccess;
+    // Takes any move made through the plain Transform API into the anchored position.
+    void syncFromLocalPosition() const;
     void updateLocalPosition();
+    void computePlacement(Vector2 parentSize, Vector2 parentPivot);
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
-    Vector2 anchoredPosition_{};
+    mutable Vector2 anchoredPosition_{};
     Vector2 sizeDelta_{100, 100};
     Vector2 pivot_{0.5f, 0.5f};
-    Vector2 placedLocal_{};  // localPosition x/y as last computed from the anchors
+    mutable Vector2 placedLocal_{};  // localPosition x/y as last computed from the anchors
     Vector2 cachedSize_{100, 100};
+    std::unique_ptr<ui::NodeCache> cache_;
 };
 
 // Screen-point conversions for UI rectangles. `camera` null means a canvas drawn directly over the screen.

@@ -1,7 +1,8 @@
 #pragma once
 // Vertical drag scrolling of a content rectangle inside a viewport (give the viewport a Mask). A press on
 // anything inside that moves more than dragThreshold pixels turns into a drag: the pressed button is not
-// clicked and the content follows the pointer, held between its top and bottom.
+// clicked and the content follows the pointer, held between its top and bottom. The content is anchored
+// to the top of the viewport: an anchored y of 0 shows its top, larger values scroll down.
 #include "platform/core/Component.h"
 #include "platform/ui/RectTransform.h"
 
@@ -26,6 +27,8 @@ public:
     void setVerticalNormalizedPosition(float p);
     // Called by the UI system while dragging: a move of the pointer in screen pixels.
     void dragBy(Vector2 screenDelta);
+    // Holds the content between its top and bottom; called by the layout pass.
+    void clampContent();
 
 private:
     RectTransform* viewRect() const;

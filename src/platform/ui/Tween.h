@@ -11,6 +11,7 @@
 namespace engine {
 
 class Transform;
+class Scene;
 
 class TweenHandle {
 public:
@@ -36,6 +37,8 @@ struct Tween {
     // Kills every tween on the transform; the scale is left where it is.
     static void Kill(Transform& target);
     static int activeScaleTweens();
+    // The tween pass of a scene, once a frame.
+    static void advance(const Scene& scene);
 };
 
 }  // namespace engine

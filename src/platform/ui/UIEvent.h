@@ -1,7 +1,8 @@
 #pragma once
 // A UI event: calls bound by name in the scene file ({"target": path, "component": type, "method": name},
 // called through Component::callMethod; an empty component means the first component that has the
-// method) followed by listeners added in code, in the order they were added.
+// method) followed by listeners added in code, in the order they were added. The component "GameObject"
+// with the method "SetActive" switches the target on or off by `boolArgument`, as popups are opened.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,13 +16,15 @@ struct PersistentCall {
     Ref<GameObject> target;
     std::string component;
     std::string method;
+    bool boolArgument = false;
     void fields(FieldVisitor& v) {
         v.field("target", target);
         v.field("component", component);
         v.field("method", method);
+        v.field("boolArgument", boolArgument);
     }
     // False (and a logged error) when the target, the component or the method is missing.
-    bool invoke(const std::string& eventName) const;
+    bool invoke() const;
 };
 
 template <class... Args>
@@ -38,7 +41,7 @@ public:
     void RemoveAllListeners() { listeners_.clear(); }
     size_t listenerCount() const { return listeners_.size(); }
     void Invoke(Args... args) const {
-        for (auto& c : persistentCalls) c.invoke(c.method);
+        for (auto& c : persistentCalls) c.invoke();
         auto copy = listeners_;  // a listener may add or remove listeners
         for (auto& [id, fn] : copy) fn(args...);
     }

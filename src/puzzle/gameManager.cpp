@@ -1,0 +1,484 @@
+#include "puzzle/gameManager.h"
+
+#include <algorithm>
+
+#include "platform/core/Format.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Text.h"
+#include "puzzle/Bird.h"
+#include "puzzle/Branch.h"
+#include "puzzle/Level.h"
+#include "puzzle/Tree.h"
+#include "puzzle/canvasGeometry.h"
+#include "puzzle/combo_manager.h"
+#include "puzzle/landingSlot.h"
+#include "puzzle/savedProgress.h"
+#include "puzzle/scoreUI.h"
+#include "puzzle/slotPlanner.h"
+#include "puzzle/tapManager.h"
+#include "puzzle/tutorialManager.h"
+#include "puzzle/tutorialMission.h"
+#include "shell/animatedNumber.h"
+#include "shell/main_manager.h"
+#include "shell/soundManager.h"
+#include "shell/ui_manager.h"
+
+ENGINE_REGISTER(gameManager)
+
+void gameManager::fields(engine::FieldVisitor& v) {
+    v.field("GameModes", GameModes);
+    if (v.mode() == engine::FieldVisitor::Mode::Write && ActiveGameMode) v.field("ActiveGameMode", *ActiveGameMode);
+    v.field("isGameFinished", isGameFinished);
+    v.field("activeLeftTree", activeLeftTree);
+    v.field("activeRightTree", activeRightTree);
+    v.field("leftTreeBase", leftTreeBase);
+    v.field("rightTreeBase", rightTreeBase);
+    v.field("confettiEffects", confettiEffects);
+    v.field("timeText", timeText);
+    v.field("scoreText", scoreText);
+    v.field("timerText", timerText);
+    v.field("leftBarBg", leftBarBg);
+    v.field("rightBarBg", rightBarBg);
+    v.field("activeShufflePopup", activeShufflePopup);
+    v.field("activeLevelNumber", activeLevelNumber);
+    v.field("activeScore", activeScore);
+    v.field("activeLevel", activeLevel);
+    v.field("time", time);
+    v.field("levels", levels);
+    v.field("bornPlaces", bornPlaces);
+    v.field("freedomPlaces", freedomPlaces);
+    v.field("groupCount", groupCount);
+    v.field("shuffleActive", shuffleActive);
+    v.field("allBranches", allBranches);
+    v.field("branches", branches);
+    v.field("birds", birds);
+    v.field("releasedBirds", releasedBirds);
+    v.field("tutorials", tutorials);
+    v.field("_isGamePaused", _isGamePaused);
+    v.field("_rankedTimerValue", _rankedTimerValue);
+    v.field("_updateRankTimer", _updateRankTimer);
+    v.method("updateTime", [this] { updateTime(); });
+    v.method("nextLevelButtonAction", [this] { nextLevelButtonAction(); });
+    v.method("OnNormalButton", [this] { OnNormalButton(); });
+}
+
+void gameManager::Awake() { _instance = this; }
+
+void gameManager::OnEnable() {
+    returnHome_ = engine::Subscription(main_manager::OnReturnHome, [this] { OnReturnHome(); });
+}
+
+void gameManager::OnDisable() { returnHome_.reset(); }
+
+void gameManager::Update() {
+    if (_updateRankTimer) UpdateRankedTimer();
+}
+
+// ---- Game flow ----
+
+void gameManager::OnNormalButton() { OnStartAction(GameMode::GameType::normal, -1); }
+
+void gameManager::OnStartAction(GameMode::GameType gameType, int levelNo) {
+    if (main_manager* mm = main_manager::Instance()) {
+        if (mm->gameCanvas) mm->gameCanvas->SetActive(true);
+        if (mm->menuCanvas) mm->menuCanvas->SetActive(false);
+    }
+    auto mode = std::find_if(GameModes.begin(), GameModes.end(), [&](const GameMode& m) { return m.gameType == gameType; });
+    StartGame(mode != GameModes.end() ? *mode : GameMode{gameType}, levelNo);
+}
+
+void gameManager::StartGame(GameMode gameMode, int levelNO) {
+    isGameFinished = false;
+    ActiveGameMode = gameMode;
+    if (levelNO == -1) levelNO = gameMode.GetLastLevel();
+    activeLevelNumber = levelNO;
+    allBranches.clear();
+
+    if (activeLevelNumber < 3) {
+        for (auto& base : {leftTreeBase, rightTreeBase}) {
+            if (!base) continue;
+            base->gameObject().SetActive(true);
+            allBranches.insert(allBranches.end(), base->branches.begin(), base->branches.end());
+        }
+    } else {
+        if (activeLeftTree) {
+            engine::Destroy(&activeLeftTree->gameObject());
+            if (activeRightTree) engine::Destroy(&activeRightTree->gameObject());
+        }
+        auto cloneTree = [](const engine::Ref<Tree>& base) -> Tree* {
+            if (!base) return nullptr;
+            engine::Transform& t = base->transform();
+            engine::GameObject* clone = engine::Instantiate(base->gameObject(), t.position(), t.rotation());
+            clone->SetActive(true);
+            return clone->GetComponent<Tree>();
+        };
+        activeLeftTree = cloneTree(leftTreeBase);
+        activeRightTree = cloneTree(rightTreeBase);
+        if (leftTreeBase) leftTreeBase->gameObject().SetActive(false);
+        if (rightTreeBase) rightTreeBase->gameObject().SetActive(false);
+    }
+
+    if (levels.empty()) {
+        std::vector<Level*> found = engine::FindObjectsOfType<Level>();
+        std::stable_sort(found.begin(), found.end(), [](Level* a, Level* b) {
+            return a->transform().GetSiblingIndex() < b->transform().GetSiblingIndex();
+        });
+        levels.assign(found.begin(), found.end());
+    }
+    deactivateAllBranches();
+    if (!levels.empty()) {
+        int index = std::clamp(activeLevelNumber, 0, std::min(2, int(levels.size()) - 1));
+        startLevel(levels[size_t(index)].get());
+    } else {
+        engine::Log::error("no level objects in the scene");
+    }
+
+    OnGameStart.raise(activeLevelNumber, gameMode.isRanked());
+
+    ui_manager* ui = ui_manager::Instance();
+    auto setGroup = [](const engine::Ref<engine::Text>& label, bool on) {
+        if (label && label->gameObject().parent()) label->gameObject().parent()->SetActive(on);
+    };
+    auto setBottom = [](const engine::Ref<engine::RectTransform>& bar, float bottom) {
+        if (!bar) return;
+        engine::Vector2 o = bar->offsetMin();
+        bar->setOffsetMin({o.x, bottom});
+    };
+    bool ranked = gameMode.isRanked();
+    setGroup(scoreText, !ranked);
+    setBottom(leftBarBg, ranked ? 52.0f : 1.5f);
+    setGroup(timerText, !ranked);
+    setBottom(rightBarBg, ranked ? 52.0f : 1.5f);
+    if (ui && ui->rankedTimerText) ui->rankedTimerText->gameObject().SetActive(ranked);
+    if (ranked) _rankedTimerValue = 0;
+    _updateRankTimer = ranked;
+
+    if (ui) {
+        if (ui->levelText) ui->levelText->text = "Lv. #" + std::to_string(activeLevelNumber);
+        ui->SetBottomBar();
+    }
+    if (main_manager* mm = main_manager::Instance()) mm->TriggerVibration();
+}
+
+void gameManager::startLevel(Level* level) {
+    engine::Log::info("starting level " + (level ? level->gameObject().name : std::string("(none)")));
+    activeScore = 0;
+    activeLevel = level;
+    birds.clear();
+    releasedBirds.clear();
+    if (level) groupCount = level->groupCount;
+    if (level && (level->isTutorialLevel() || level->isLearningLevel()))
+        loadPreDefinedLevel();
+    else
+        flyBirds();
+    pauseTimer();
+    InvokeRepeating("updateTime", 0, 1);
+    _isGamePaused = false;
+}
+
+void gameManager::pauseTimer() {
+    CancelInvoke("updateTime");
+    _isGamePaused = true;
+}
+
+void gameManager::resumeTimer() {
+    CancelInvoke("updateTime");
+    InvokeRepeating("updateTime", 0, 1);
+    _isGamePaused = false;
+}
+
+void gameManager::updateTime() {
+    updateScore(false);
+    time = time - 1;
+    if (timeText) timeText->text = engine::fmt::MinutesSeconds(std::max(time, 0));
+    if (time > 0) return;
+    pauseTimer();
+    if (isGameFinished) return;
+    showTimeEndPopUp();
+}
+
+void gameManager::checkGameFinish() {
+    if (birds.size() != releasedBirds.size() || isGameFinished) return;
+    isGameFinished = true;
+    StartCoroutine(GameCompletedWithDelay());
+}
+
+engine::Sequence gameManager::GameCompletedWithDelay() {
+    co_await engine::WaitForSeconds(1.5f);
+    GameCompleted();
+}
+
+void gameManager::GameCompleted() {
+    pauseTimer();
+    if (main_manager* mm = main_manager::Instance()) mm->TriggerVibration();
+    showCompletePopUp();
+    OnGameEnd.raise(activeLevelNumber, ActiveGameMode && ActiveGameMode->isRanked());
+}
+
+void gameManager::showCompletePopUp() {
+    if (ActiveGameMode) ActiveGameMode->IncreaseActiveLevel();
+    ui_manager* ui = ui_manager::Instance();
+    if (ui) {
+        if (activeLevelNumber == 0) {
+            if (ui->tutorialComplete) ui->tutorialComplete->SetActive(true);
+        } else if (!ActiveGameMode || !ActiveGameMode->isRanked()) {
+            if (ui->gameCompletePopUp) ui->gameCompletePopUp->SetActive(true);
+        }
+        if (!confettiEffects.empty()) {
+            auto& effect = confettiEffects[size_t(engine::Random::Range(0, int(confettiEffects.size())))];
+            if (effect) engine::Instantiate(*effect, &ui->gameObject());
+        }
+    }
+    if (soundManager* sm = soundManager::Instance(); sm && !sm->success_sounds.empty())
+        sm->PlaySound(sm->success_sounds.front());
+}
+
+void gameManager::showTimeEndPopUp() {
+    if (soundManager* sm = soundManager::Instance()) sm->playRandomSound(soundManager::soundType::failed);
+    ui_manager* ui = ui_manager::Instance();
+    if (!ui) return;
+    bool ranked = ActiveGameMode && ActiveGameMode->isRanked();
+    const auto& popup = ranked ? ui->rankedTimeEndPopUp : ui->timeEndPopUp;
+    if (popup) popup->SetActive(true);
+}
+
+void gameManager::nextLevelButtonAction() {
+    if (!ActiveGameMode || !ActiveGameMode->isRanked()) clearSceneAndPlay();
+}
+
+void gameManager::clearSceneAndPlay() {
+    ClearLevel();
+    if (tapManager* tm = tapManager::Instance()) tm->resetSelection();
+    ui_manager* ui = ui_manager::Instance();
+    if (ui) {
+        ui->fitCameraToScreen();
+        if (ui->tutorialComplete) ui->tutorialComplete->SetActive(false);
+        if (ui->gameCompletePopUp) ui->gameCompletePopUp->SetActive(false);
+    }
+    _rankedTimerValue = 0;
+    if (combo_manager* cm = combo_manager::Instance()) cm->resetCombo();
+    GameMode mode = ActiveGameMode.value_or(GameMode{});
+    StartGame(mode, -1);
+    if (ui && ui->levelText) ui->levelText->text = "Lv. #" + std::to_string(mode.GetLastLevel());
+}
+
+void gameManager::ClearLevel() {
+    engine::Log::info("level cleared");
+    for (Tree* tree : engine::FindObjectsOfType<Tree>())
+        if (tree != leftTreeBase.get() && tree != rightTreeBase.get()) engine::Destroy(&tree->gameObject());
+    for (Bird* bird : engine::FindObjectsOfType<Bird>()) engine::Destroy(&bird->gameObject());
+    for (landingSlot* slot : engine::FindObjectsOfType<landingSlot>()) slot->setSlotFree();
+}
+
+void gameManager::OnReturnHome() {
+    pauseTimer();
+    ClearLevel();
+    if (tapManager* tm = tapManager::Instance()) tm->resetSelection();
+    _updateRankTimer = false;
+}
+
+void gameManager::UpdateRankedTimer() {
+    if (_isGamePaused) return;
+    _rankedTimerValue += engine::Time::deltaTime;
+    ui_manager* ui = ui_manager::Instance();
+    if (ui && ui->rankedTimerText) ui->rankedTimerText->text = engine::fmt::F2(_rankedTimerValue);
+}
+
+void gameManager::destroyShufflePopup() {
+    if (activeShufflePopup) engine::Destroy(activeShufflePopup.get());
+}
+
+// ---- Level layout ----
+
+void gameManager::deactivateAllBranches() {
+    for (auto& b : allBranches)
+        if (b) b->gameObject().SetActive(false);
+}
+
+void gameManager::activateBranches() {
+    for (auto& b : branches)
+        if (b) b->gameObject().SetActive(true);
+}
+
+engine::Transform* gameManager::drawBornPlace() const {
+    if (bornPlaces.empty()) return nullptr;
+    // The last place is never drawn: it is the spare of the scene.
+    auto& place = bornPlaces[size_t(engine::Random::Range(0, int(bornPlaces.size()) - 1))];
+    return place.get();
+}
+
+Bird* gameManager::spawnBird(const Bird& birdTemplate) {
+    engine::Transform* place = drawBornPlace();
+    engine::Vector3 pos = place ? place->position() : transform().position();
+    engine::GameObject* clone = engine::Instantiate(birdTemplate.gameObject(), pos, engine::Quaternion::identity());
+    return clone->GetComponent<Bird>();
+}
+
+void gameManager::loadPreDefinedLevel() {
+    branches.clear();
+    if (!activeLevel) return;
+    for (auto& [birdTemplate, slots] : activeLevel->birdsAndSlots) {
+        if (!birdTemplate) continue;
+        for (auto& slot : slots) {
+            if (!slot) continue;
+            Bird* bird = spawnBird(*birdTemplate);
+            birds.push_back(bird);
+            bird->flyToLandingSlot(slot.get());
+            if (!slot->rootBranch) slot->setBranch();
+            Branch* branch = slot->getBranch();
+            if (branch && std::find(branches.begin(), branches.end(), branch) == branches.end()) branches.push_back(branch);
+        }
+    }
+    time = 7 * int(birds.size());
+    activateBranches();
+}
+
+void gameManager::flyBirds() {
+    allBranches.clear();
+    for (auto& tree : {activeLeftTree, activeRightTree})
+        if (tree) allBranches.insert(allBranches.end(), tree->branches.begin(), tree->branches.end());
+    deactivateAllBranches();
+    branches.clear();
+    if (activeLevel)
+        for (Branch* b : activeLevel->getBranches()) branches.push_back(b);
+    activateBranches();
+
+    std::vector<Bird*> kinds = activeLevel ? activeLevel->getBirds() : std::vector<Bird*>{};
+
+    // Plan every landing before any bird exists, so every entry of the kind list gets a slot.
+    std::vector<std::string> names;
+    auto kindId = [&](const std::string& name) {
+        auto it = std::find(names.begin(), names.end(), name);
+        if (it != names.end()) return int(it - names.begin());
+        names.push_back(name);
+        return int(names.size()) - 1;
+    };
+    std::vector<std::vector<int>> board;
+    std::vector<std::vector<landingSlot*>> boardSlots;
+    for (auto& b : branches) {
+        std::vector<int> row;
+        std::vector<landingSlot*> slotRow;
+        for (auto& s : b->slots) {
+            row.push_back(s->getActiveBird() ? kindId(s->getActiveBird()->m_name) : slotPlanner::kFree);
+            slotRow.push_back(s.get());
+        }
+        board.push_back(std::move(row));
+        boardSlots.push_back(std::move(slotRow));
+    }
+    std::vector<int> entryKinds;
+    for (Bird* k : kinds) entryKinds.push_back(kindId(k->m_name));
+    slotPlanner::Plan plan = slotPlanner::plan(board, entryKinds);
+    if (plan.fallback) engine::Log::warning("level layout: random draws found no slot, using the ordered layout");
+
+    for (size_t n = 0; n < kinds.size(); ++n) {
+        const slotPlanner::Placement& p = plan.placements[n];
+        if (p.branch < 0) {
+            engine::Log::error("level layout: no slot for " + kinds[n]->m_name + "; the board is too small");
+            continue;
+        }
+        Bird* bird = spawnBird(*kinds[n]);
+        birds.push_back(bird);
+        bird->flyToLandingSlot(boardSlots[size_t(p.branch)][size_t(p.slot)]);
+    }
+    time = 7 * int(birds.size());
+}
+
+std::vector<landingSlot*> gameManager::getAllFreeSlots() const {
+    std::vector<landingSlot*> out;
+    for (auto& b : branches)
+        if (b)
+            for (landingSlot* s : b->getFreeSlots()) out.push_back(s);
+    return out;
+}
+
+Branch* gameManager::getRandomBranch() const {
+    std::vector<Branch*> open;
+    for (auto& b : branches)
+        if (b && !b->getFreeSlots().empty()) open.push_back(b.get());
+    return open.empty() ? nullptr : open[size_t(engine::Random::Range(0, int(open.size())))];
+}
+
+// ---- Score ----
+
+void gameManager::correctRow(Bird* bird) {
+    combo_manager* cm = combo_manager::Instance();
+    int i = cm ? cm->correctTapped() : 0;
+    soundManager* sm = soundManager::Instance();
+    if (i >= 1) {
+        int points = (i + 1) * (i + 1) * 150;
+        showScore(bird, i + 1, points);
+        activeScore += points;
+        updateScore(true);
+        if (sm) sm->playRandomSound(soundManager::soundType::combo);
+    } else if (sm) {
+        sm->playRandomSound(soundManager::soundType::correct);
+    }
+}
+
+void gameManager::showScore(Bird* bird, int comboCount, int score) {
+    if (ActiveGameMode && ActiveGameMode->isRanked()) return;
+    ui_manager* ui = ui_manager::Instance();
+    if (!ui || !ui->scoreEffect || !ui->gameCanvas) return;
+    engine::GameObject* clone = engine::Instantiate(*ui->scoreEffect, ui->gameCanvas.get());
+    engine::Rect r = bird ? GetObjectCanvasRect(bird->gameObject()) : engine::Rect{};
+    if (auto* rt = clone->GetComponent<engine::RectTransform>()) rt->setAnchoredPosition({r.x, r.y});
+    if (auto* popup = clone->GetComponent<scoreUI>()) popup->showScoreUI(score, comboCount);
+    clone->SetActive(true);
+    clone->transform().SetSiblingIndex(3);
+    engine::Destroy(clone, 2);
+}
+
+engine::Rect gameManager::GetObjectCanvasRect(engine::GameObject& obj) const {
+    engine::Collider* collider = firstCollider(obj);
+    ui_manager* ui = ui_manager::Instance();
+    auto* canvas = ui && ui->gameCanvas ? ui->gameCanvas->GetComponent<engine::RectTransform>() : nullptr;
+    if (!collider || !canvas) return {};
+    return ScreenRectToLocalRect(*canvas, GetColliderScreenRect(*collider, nullptr), nullptr);
+}
+
+void gameManager::addReleasedBird(Bird* bird) {
+    if (std::find(releasedBirds.begin(), releasedBirds.end(), bird) == releasedBirds.end())
+        releasedBirds.push_back(bird);
+    showScore(bird, 0, 50);
+    checkGameFinish();
+}
+
+void gameManager::updateScore(bool animate) {
+    if (ActiveGameMode && ActiveGameMode->isRanked()) return;
+    if (!scoreText) return;
+    if (auto* number = scoreText->GetComponent<animatedNumber>()) number->Value(activeScore);
+    if (animate)
+        if (auto* anim = scoreText->GetComponent<engine::Animator>()) anim->SetTrigger("scale");
+}
+
+void gameManager::insertScore(int amount) {
+    activeScore += amount;
+    updateScore(true);
+}
+
+// ---- Tutorial hooks ----
+
+void gameManager::birdLandedToSlot(Bird* bird) {
+    if (activeLevelNumber != 0) return;
+    auto* entry = tutorials.find("gamePlay");
+    if (!entry || !*entry) return;
+    if ((*entry)->gameObject().activeSelf()) return;
+    if (birds.size() < 4 || birds[3].get() != bird) return;
+    if (gameManager* gm = Instance()) gm->activateGamePlayTutorial();
+}
+
+void gameManager::activateGamePlayTutorial() {
+    auto* entry = tutorials.find("gamePlay");
+    if (!entry || !*entry || (*entry)->isCompleted) return;
+    (*entry)->gameObject().SetActive(true);
+}
+
+tutorialMission* gameManager::isTutorialActive() const {
+    tutorialManager* tm = engine::FindObjectOfType<tutorialManager>();
+    return tm ? tm->activeMission.get() : nullptr;
+}

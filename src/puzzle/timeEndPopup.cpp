@@ -1,0 +1,11 @@
+#include "puzzle/timeEndPopup.h"
+
+#include "platform/core/GameObject.h"
+#include "puzzle/gameManager.h"
+
+ENGINE_REGISTER(timeEndPopup)
+
+void timeEndPopup::restartPressed() {
+    if (gameManager* gm = gameManager::Instance()) gm->nextLevelButtonAction();
+    gameObject().SetActive(false);
+}

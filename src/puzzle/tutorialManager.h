@@ -1,0 +1,47 @@
+#pragma once
+// A guided tutorial: its missions run one after another, with a highlight over the current target.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/ui/RectTransform.h"
+
+class tutorialMission;
+
+class tutorialManager : public engine::Component {
+    ENGINE_COMPONENT(tutorialManager)
+public:
+    static tutorialManager* Instance() { return _instance.get(); }
+
+    bool isCompleted = false;
+    std::string tutorialName;
+    engine::Ref<engine::GameObject> tutorialCanvas;
+    std::vector<engine::Ref<tutorialMission>> missions;
+    engine::Ref<tutorialMission> activeMission;
+    engine::Ref<engine::RectTransform> mask;
+    engine::Ref<engine::RectTransform> fingerRect;
+
+    void fields(engine::FieldVisitor& v) override;
+
+    void Awake() override { _instance = this; }
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override { StartCoroutine(begin()); }
+    void Update() override { placeHighlight(); }
+
+    void OnReturnHome() { activeMission = nullptr; }
+    void placeHighlight();
+    engine::Rect GetObjectCanvasRect(engine::GameObject& obj) const;
+    void activateMission(tutorialMission* mission);
+    engine::Sequence instantiatePopup(std::string popupString, engine::Vector2 pos, engine::Ref<tutorialMission> mission,
+                                      float delay);
+    void missionComplete(tutorialMission* p_mission);
+    tutorialMission* getNextMission(tutorialMission* mission) const;
+    bool checkTutorialDone() const;
+
+private:
+    static inline engine::Ref<tutorialManager> _instance;
+    engine::Subscription returnHome_;
+    engine::Sequence begin();
+};

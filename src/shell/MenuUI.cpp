@@ -1,0 +1,3 @@
+#include "shell/MenuUI.h"
+
+ENGINE_REGISTER(MenuUI)

@@ -1,0 +1,12 @@
+#include "shell/NumberCounterUpdater.h"
+
+#include "shell/animatedNumber.h"
+
+ENGINE_REGISTER(NumberCounterUpdater)
+
+void NumberCounterUpdater::fields(engine::FieldVisitor& v) {
+    v.field("numberText", numberText);
+    v.method("SetValue", [this] { SetValue(); });
+}
+
+void NumberCounterUpdater::SetValue() { numberText->Value(34); }

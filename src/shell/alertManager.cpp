@@ -1,0 +1,3 @@
+#include "shell/alertManager.h"
+
+ENGINE_REGISTER(alertManager)

@@ -1,0 +1,29 @@
+#include "shell/pauseManager.h"
+
+#include "platform/core/Config.h"
+#include "platform/core/GameObject.h"
+#include "platform/sdk/device/Device.h"
+#include "platform/ui/Animator.h"
+#include "puzzle/gameManager.h"
+#include "puzzle/savedProgress.h"
+
+ENGINE_REGISTER(pauseManager)
+
+void pauseManager::fields(engine::FieldVisitor& v) {
+    v.field("shineRateEffect", shineRateEffect);
+    v.method("continuePressed", [this] { continuePressed(); });
+    v.method("tryVostrel", [this] { tryVostrel(); });
+}
+
+void pauseManager::OnEnable() {
+    gameManager::Instance()->pauseTimer();
+    if (savedProgress::isRatePressed()) shineRateEffect->gameObject().SetActive(false);
+}
+
+void pauseManager::OnDisable() { gameManager::Instance()->resumeTimer(); }
+
+void pauseManager::continuePressed() { gameObject().SetActive(false); }
+
+void pauseManager::tryVostrel() { engine::Device::openURL(vostrelStoreLink()); }
+
+std::string pauseManager::vostrelStoreLink() { return engine::Config::getString("storeLink"); }
