@@ -10,6 +10,7 @@
 #include "puzzle/Branch.h"
 #include "puzzle/gameManager.h"
 #include "puzzle/landingSlot.h"
+#include "puzzle/tutorialMission.h"
 
 ENGINE_REGISTER(tapManager)
 
@@ -54,6 +55,12 @@ void tapManager::moveSelectionTo(Branch* branch) {
     Bird* first = selectedBirds.front().get();
     if (first && first->activeSlot && first->activeSlot->getBranch() == branch) return;
     if (branch->getFreeSlots().empty()) return;
+    // While the tutorial asks for one branch, the picked bird goes nowhere else: a flight elsewhere
+    // would leave the mission waiting for a move that can no longer come.
+    gameManager* gm = gameManager::Instance();
+    tutorialMission* mission = gm ? gm->isTutorialActive() : nullptr;
+    if (mission && mission->m_mission == tutorialMission::mission::selectBranch && mission->willSelectBranch.get() != branch)
+        return;
     auto copy = selectedBirds;
     for (auto& bird : copy) {
         if (bird) bird->flyToLandingSlot(branch->getBestFreeSlot());

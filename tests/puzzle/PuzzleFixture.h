@@ -54,18 +54,32 @@ protected:
         return nlohmann::json::parse(in);
     }
 
-    // Loads the game's bird templates and board file. References to screens of the shell do not resolve
-    // here and are left empty.
-    void loadBoard() {
+    // Loads the game's bird templates and board file. The shell's screens are absent: the game manager's
+    // references to them are dropped, and with `tutorial` a bare game canvas carries the puzzle's UI file.
+    void loadBoard(bool tutorial = false) {
         namespace fs = std::filesystem;
         fs::path assets = GAME_ASSETS_DIR;
         std::vector<std::pair<std::string, nlohmann::json>> templates;
         for (auto& e : fs::directory_iterator(assets / "templates"))
             if (e.path().extension() == ".json") templates.emplace_back(e.path().stem().string(), readJson(e.path()));
+        nlohmann::json board = readJson(assets / "scene" / "10-board.json");
+        for (auto& o : board["objects"])
+            if (o["name"] == "GameManager")
+                for (auto& c : o["components"])
+                    if (c["type"] == "gameManager")
+                        for (const char* k : {"timeText", "scoreText", "timerText", "leftBarBg", "rightBarBg", "tutorials"})
+                            if (k != std::string("tutorials") || !tutorial) c.erase(k);
+        std::vector<std::pair<std::string, nlohmann::json>> files{{"10-board.json", board}};
+        if (tutorial) {
+            files.emplace_back("20-canvas.json", nlohmann::json::parse(R"({"objects": [{"name": "GameCanvas",
+                "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                "components": [{"type": "Canvas"}]}]})"));
+            files.emplace_back("25-puzzle-ui.json", readJson(assets / "scene" / "25-puzzle-ui.json"));
+        }
         scene = std::make_unique<engine::Scene>();
         engine::SceneLoader loader(*scene);
-        auto result = loader.load(templates, {{"10-board.json", readJson(assets / "scene" / "10-board.json")}});
-        for (auto& e : result.errors) ASSERT_NE(e.find("GameCanvas"), std::string::npos) << e;
+        auto result = loader.load(templates, files);
+        ASSERT_TRUE(result.ok()) << result.message();
         gm = gameManager::Instance();
         ASSERT_NE(gm, nullptr);
         tick();  // first-frame steps

@@ -1,7 +1,8 @@
 #pragma once
 // A sprite or a solid colour filling the rectangle. Sliced images keep the sprite's border (in sprite
 // pixels, drawn at border / pixelsPerUnitMultiplier canvas units) unstretched: rounded panels and buttons.
-// Filled images draw only fillAmount of the rectangle, horizontally or vertically.
+// Filled images draw only fillAmount of the rectangle, horizontally or vertically. Scene files write the
+// kind as "imageType" ("Simple", "Sliced", "Filled").
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Sprite.h"
 

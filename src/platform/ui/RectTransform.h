@@ -47,7 +47,10 @@ public:
     Vector2 pivot() const { return pivot_; }
     void setPivot(Vector2 p);
     // Position of the pivot relative to the anchors' reference point.
-    Vector2 anchoredPosition() const { return anchoredPosition_; }
+    Vector2 anchoredPosition() const {
+        syncFromLocalPosition();
+        return anchoredPosition_;
+    }
     void setAnchoredPosition(Vector2 p);
     // Size minus the size of the anchors' spread in the parent.
     Vector2 sizeDelta() const { return sizeDelta_; }

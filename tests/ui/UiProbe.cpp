@@ -1,0 +1,3 @@
+#include "UiProbe.h"
+
+ENGINE_REGISTER(UiProbe)
