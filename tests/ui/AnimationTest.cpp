@@ -95,7 +95,10 @@ TEST_F(AnimationTest, SwitchingOnRestartsTheDefaultStateAndUnscaledClipsRunWhile
 }
 
 TEST_F(AnimationTest, IntegerParametersSelectStates) {
-    json clip = {{"loop", true}, {"tracks", {{{"property", "rotation"}, {"keys", {{{"time", 0}, {"value", {0}}}, {{"time", 1}, {"value", {90}}}}}}}}};
+    json clip = {{"loop", true},
+                 {"tracks", {{{"property", "rotation"}, {"keys", {{{"time", 0}, {"value", {0}}}, {{"time", 1}, {"value", {90}}}}}},
+                             {{"path", "Body/Wing"}, {"property", "position"}, {"keys", {{{"time", 0}, {"value", {0, 1, 2}}}}}},
+                             {{"path", "Missing"}, {"property", "scale"}, {"keys", {{{"time", 0}, {"value", {3}}}}}}}}};
     json anim = {{"type", "Animator"},
                  {"states", {{{"name", "idle"}}, {{"name", "flying"}, {"clip", clip}}, {{"name", "landed"}}}},
                  {"integers", {{"AnimationPar", 0}}},
@@ -103,7 +106,9 @@ TEST_F(AnimationTest, IntegerParametersSelectStates) {
                   {{{"to", "flying"}, {"integer", "AnimationPar"}, {"equals", 1}},
                    {{"to", "landed"}, {"integer", "AnimationPar"}, {"equals", 2}},
                    {{"to", "idle"}, {"integer", "AnimationPar"}, {"equals", 0}}}}};
-    load(json::array({{{"name", "Bird"}, {"components", {anim}}}}));
+    load(json::array({{{"name", "Bird"},
+                       {"components", {anim}},
+                       {"children", {{{"name", "Body"}, {"children", {{{"name", "Wing"}}}}}}}}}));
     auto& a = get<engine::Animator>("Bird");
     frame(0.1f);
     EXPECT_EQ(a.currentState(), "idle");
@@ -114,6 +119,7 @@ TEST_F(AnimationTest, IntegerParametersSelectStates) {
     // The same value does not restart the state; the loop wraps around.
     EXPECT_NEAR(a.stateTime(), 1.5f, 1e-4f);
     EXPECT_NEAR(find("Bird")->transform().localEulerAngles().z, 45, 0.01f);
+    EXPECT_EQ(find("Bird/Body/Wing")->transform().localPosition(), (engine::Vector3{0, 1, 2}));  // a child's track
     a.SetInteger("AnimationPar", 2);
     frame(0.1f);
     EXPECT_EQ(a.currentState(), "landed");

@@ -109,6 +109,12 @@ TEST_F(RectTransformTest, MovesThroughThePlainTransformApiBecomeTheAnchoredPosit
     setScreen(1080, 2340);
     engine::ui::UpdateLayout(*scene);
     expectNear(engine::ui::ScreenCenter(*find("Canvas/Centered")), {540 + 100, 1170 + 50});
+
+    // Moved under another parent keeping its place on the screen, then laid out again.
+    Vector2 before = engine::ui::ScreenCenter(*find("Canvas/Centered"));
+    rt.SetParent(&rect("Canvas/TopRight"), true);
+    engine::ui::UpdateLayout(*scene);
+    expectNear(engine::ui::ScreenCenter(*find("Canvas/TopRight/Centered")), before);
 }
 
 TEST_F(RectTransformTest, ScreenPointsConvertIntoLocalSpaceWithAndWithoutCamera) {

@@ -80,7 +80,8 @@ void Animator::OnDisable() {
 
 void Animator::advanceAll(const Scene& scene) {
     std::erase_if(registry(), [](const Ref<Animator>& a) { return !a; });
-    auto list = registry();  // a clip event may switch animators on or off
+    static std::vector<Ref<Animator>> list;  // a clip event may switch animators on or off
+    list = registry();
     for (auto& ref : list) {
         if (!ref || ref->gameObject().scene() != &scene || !ref->isActiveAndEnabled()) continue;
         Animator& a = *ref;
@@ -124,6 +125,9 @@ void Animator::enter(size_t state) {
     current_ = state;
     stateTime_ = 0;
     fresh_ = true;
+    targets_.clear();
+    for (const AnimationTrack& t : states[state].clip.tracks)
+        targets_.emplace_back(t.path.empty() ? &gameObject() : gameObject().find(t.path));
     evaluate();
 }
 
@@ -188,8 +192,11 @@ void Animator::evaluate() {
     const AnimatorState& s = states[current_];
     float len = s.clip.length();
     float t = s.clip.loop && len > 0 ? std::fmod(stateTime_, len) : std::min(stateTime_, len);
-    Transform& tr = transform();
-    for (const AnimationTrack& track : s.clip.tracks) {
+    for (size_t i = 0; i < s.clip.tracks.size() && i < targets_.size(); ++i) {
+        const AnimationTrack& track = s.clip.tracks[i];
+        GameObject* target = targets_[i].get();
+        if (!target) continue;
+        Transform& tr = target->transform();
         float v[3] = {0, 0, 0};
         int n = sample(track, t, v);
         if (n == 0) continue;
@@ -205,8 +212,8 @@ void Animator::evaluate() {
         } else if (track.property == "rotation") {
             tr.setLocalEulerAngles(n == 1 ? Vector3{0, 0, v[0]} : Vector3{v[0], v[1], n > 2 ? v[2] : 0});
         } else if (track.property == "alpha") {
-            if (auto* g = GetComponent<CanvasGroup>()) g->alpha = v[0];
-            else if (auto* gr = GetComponent<Graphic>()) gr->color.a = v[0];
+            if (auto* g = target->GetComponent<CanvasGroup>()) g->alpha = v[0];
+            else if (auto* gr = target->GetComponent<Graphic>()) gr->color.a = v[0];
         }
     }
 }

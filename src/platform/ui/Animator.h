@@ -1,5 +1,6 @@
 #pragma once
-// A small animation state machine per object. States play clips of keyframed tracks on the object:
+// A small animation state machine per object. States play clips of keyframed tracks on the object (or
+// on a descendant named by the track's path):
 // "scale", "position" (anchored position under a RectTransform, local position otherwise), "rotation"
 // (local Euler angles) and "alpha" (the CanvasGroup on the object, else its Graphic's colour). A
 // keyframe value is a list of numbers: one for alpha or a uniform scale, two or three for vectors.
@@ -37,9 +38,11 @@ struct AnimationKey {
 };
 
 struct AnimationTrack {
+    std::string path;      // a descendant by relative path ("Body/WingL"); empty: the animator's object
     std::string property;  // scale, position, rotation, alpha
     std::vector<AnimationKey> keys;
     void fields(FieldVisitor& v) {
+        v.field("path", path);
         v.field("property", property);
         v.field("keys", keys);
     }
@@ -139,6 +142,7 @@ private:
     float stateTime_ = 0;
     bool fresh_ = false;  // entered since the last advance: its time-0 events are still due
     std::vector<std::string> triggers_;
+    std::vector<Ref<GameObject>> targets_;  // per track of the current state
     static inline const std::string empty_;
 };
 

@@ -26,12 +26,11 @@ void Canvas::OnDisable() {
     std::erase_if(registry(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
 }
 
-std::vector<Canvas*> Canvas::enabledCanvases(const Scene& scene) {
-    std::vector<Canvas*> out;
+void Canvas::enabledCanvases(const Scene& scene, std::vector<Canvas*>& out) {
+    out.clear();
     std::erase_if(registry(), [](const Ref<Canvas>& c) { return !c; });
     for (auto& c : registry())
         if (c->gameObject().scene() == &scene) out.push_back(c.get());
-    return out;
 }
 
 float Canvas::scaleFactor() const {

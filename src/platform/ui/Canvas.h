@@ -28,8 +28,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    // The enabled canvases of a scene, in the order they were enabled.
-    static std::vector<Canvas*> enabledCanvases(const Scene& scene);
+    // The enabled canvases of a scene, in the order they were enabled (into `out`, cleared first).
+    static void enabledCanvases(const Scene& scene, std::vector<Canvas*>& out);
 
 private:
     float scaleFactor_ = 1;

@@ -33,8 +33,20 @@ void RectTransform::fields(FieldVisitor& v) {
 void RectTransform::syncFromLocalPosition() const {
     Vector2 now{localPosition_.x, localPosition_.y};
     if (now == placedLocal_) return;
-    anchoredPosition_ += now - placedLocal_;
+    // Measured from the anchors in the current parent, so a move to another parent keeps the place too.
+    Vector2 ps{float(Screen::width), float(Screen::height)}, pp{0, 0};
+    if (GameObject* p = gameObject().parent())
+        if (auto* prt = dynamic_cast<RectTransform*>(&p->transform())) {
+            ps = prt->rect().size();
+            pp = prt->pivot_;
+        }
+    anchoredPosition_ = now - anchorReference(ps, pp);
     placedLocal_ = now;
+}
+
+Vector2 RectTransform::anchorReference(Vector2 ps, Vector2 pp) const {
+    return {-pp.x * ps.x + ps.x * (anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x),
+            -pp.y * ps.y + ps.y * (anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y)};
 }
 
 void RectTransform::setAnchorMin(Vector2 a) {
@@ -119,11 +131,9 @@ void RectTransform::GetWorldCorners(Vector3 (&c)[4]) const {
 
 void RectTransform::computePlacement(Vector2 ps, Vector2 pp) {
     cachedSize_ = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
-    // The anchors' reference point for the pivot, in the parent's local space.
-    float rx = -pp.x * ps.x + ps.x * (anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x);
-    float ry = -pp.y * ps.y + ps.y * (anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y);
-    localPosition_.x = rx + anchoredPosition_.x;
-    localPosition_.y = ry + anchoredPosition_.y;
+    Vector2 ref = anchorReference(ps, pp);
+    localPosition_.x = ref.x + anchoredPosition_.x;
+    localPosition_.y = ref.y + anchoredPosition_.y;
     placedLocal_ = {localPosition_.x, localPosition_.y};
 }
 

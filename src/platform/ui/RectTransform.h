@@ -87,6 +87,8 @@ private:
     void syncFromLocalPosition() const;
     void updateLocalPosition();
     void computePlacement(Vector2 parentSize, Vector2 parentPivot);
+    // The anchors' reference point for the pivot, in the parent's local space.
+    Vector2 anchorReference(Vector2 parentSize, Vector2 parentPivot) const;
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
     mutable Vector2 anchoredPosition_{};

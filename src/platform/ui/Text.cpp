@@ -138,10 +138,14 @@ void Text::ensureLayout() {
     Rect r = rt ? Rect(-rt->pivot().x * rt->cachedSize().x, -rt->pivot().y * rt->cachedSize().y, rt->cachedSize().x,
                        rt->cachedSize().y)
                 : Rect();
-    Key key{text, fontSize, fontStyle, alignment, lineSpacing, supportRichText, horizontalOverflow, verticalOverflow,
-            resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, r};
-    if (laidOut_ && key == key_) return;
-    key_ = std::move(key);
+    // Compared in place: building a key every frame would copy the text.
+    const Key& k = key_;
+    if (laidOut_ && k.text == text && k.fontSize == fontSize && k.style == fontStyle && k.alignment == alignment &&
+        k.lineSpacing == lineSpacing && k.rich == supportRichText && k.h == horizontalOverflow && k.vo == verticalOverflow &&
+        k.bestFit == resizeTextForBestFit && k.minSize == resizeTextMinSize && k.maxSize == resizeTextMaxSize && k.rect == r)
+        return;
+    key_ = Key{text, fontSize, fontStyle, alignment, lineSpacing, supportRichText, horizontalOverflow, verticalOverflow,
+               resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, r};
     laidOut_ = true;
     ++layoutCount_;
     glyphs_.clear();

@@ -60,7 +60,6 @@ private:
         bool bestFit;
         int minSize, maxSize;
         Rect rect;
-        bool operator==(const Key&) const = default;
     };
     Key key_{};
     bool laidOut_ = false;

@@ -37,7 +37,8 @@ struct UiState {
     Vector2 pressPos{}, lastPos{};
     bool dragging = false;
     uint32_t pass = 0;
-    std::vector<Canvas*> canvases;  // scratch, kept for its capacity
+    // Scratch lists of the layout pass, kept for their capacity.
+    std::vector<Canvas*> found, canvases;
     std::vector<std::pair<std::vector<int>, Canvas*>> order;
 };
 
@@ -88,21 +89,25 @@ void layoutNode(RectTransform& rt, Vector2 parentSize, Vector2 parentPivot) {
 
 // Canvases that start a drawing order (roots and those overriding sorting), bottom first.
 const std::vector<Canvas*>& sortedCanvases(Scene& scene, UiState& st) {
-    st.canvases.clear();
-    st.order.clear();
-    for (Canvas* c : Canvas::enabledCanvases(scene)) {
+    Canvas::enabledCanvases(scene, st.found);
+    size_t n = 0;
+    for (Canvas* c : st.found) {
         if (!c->gameObject().activeInHierarchy() || !rectOf(c->gameObject())) continue;
         if (!c->isRootCanvas() && !c->overrideSorting) continue;
-        std::vector<int> key;
+        if (st.order.size() <= n) st.order.emplace_back();
+        // Scene order among equal sorting orders: the sibling indices from the root down.
+        auto& key = st.order[n].first;
+        key.clear();
         for (const GameObject* o = &c->gameObject(); o; o = o->parent()) key.push_back(o->transform().GetSiblingIndex());
         std::reverse(key.begin(), key.end());
-        st.order.emplace_back(std::move(key), c);
+        st.order[n++].second = c;
     }
-    std::stable_sort(st.order.begin(), st.order.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(st.order.begin(), st.order.begin() + long(n), [](const auto& a, const auto& b) {
         if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
         return a.first < b.first;
     });
-    for (auto& [k, c] : st.order) st.canvases.push_back(c);
+    st.canvases.clear();
+    for (size_t i = 0; i < n; ++i) st.canvases.push_back(st.order[i].second);
     return st.canvases;
 }
 
@@ -342,6 +347,9 @@ const bool installed = [] {
             Animator::advanceAll(*s);
             Tween::advance(*s);
         });
+        // Laid out every frame, so state dumps and the game's own reads see this frame's rectangles
+        // whether or not anything draws.
+        scene.addSystem(Scene::Phase::EndOfFrame, [st, s] { layoutScene(*s, *st); });
     });
     return true;
 }();

@@ -2,7 +2,23 @@
 // The UI system of a scene: installed into every scene, it lays the canvases out, hit tests taps
 // (before the per-frame steps, so a click's handler runs in the frame the tap comes up), clicks buttons,
 // focuses and feeds input fields, scrolls, and advances animators and tweens (after the per-frame steps).
-// The renderer asks it for the frame's UI triangles.
+// The renderer asks it for the frame's UI triangles (registered with render::UiHook).
+//
+// A screen in a scene file, for example:
+//   {"name": "HomeCanvas", "transform": {"type": "RectTransform"},
+//    "components": [{"type": "Canvas", "sortingOrder": 1},
+//                   {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0}],
+//    "children": [
+//      {"name": "Play", "transform": {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [500, 160]},
+//       "components": [{"type": "Image", "sprite": "ui/rounded_button.png", "imageType": "Sliced",
+//                       "border": {"left": 28, "right": 28, "top": 28, "bottom": 28}, "color": "#ff9f1c"},
+//                      {"type": "Button", "onClick": [{"target": "Managers", "component": "main_manager",
+//                                                      "method": "OnNormalButton"}]}],
+//       "children": [{"name": "Label", "transform": {"type": "RectTransform", "anchorMin": [0, 0],
+//                                                     "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+//                     "components": [{"type": "Text", "text": "PLAY", "fontSize": 64, "raycastTarget": false},
+//                                    {"type": "UIOutline", "effectDistance": [2, -2]}]}]}]}
+// Every object under a canvas needs "transform": {"type": "RectTransform"}.
 #include <string>
 
 #include "platform/math/Vector.h"
