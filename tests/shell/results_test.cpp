@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ShellFixture.h"
+#include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudio.h"
