@@ -15,5 +15,6 @@ public:
     void OnNightActive(bool isNight);
 
 private:
-    engine::EventHandle handler_ = 0;
+    // Removes itself also when the scene is freed without disable steps (a static event outlives it).
+    engine::Subscription handler_;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
+#include "platform/net/HttpClient.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -169,6 +170,9 @@ void HeadlessDriver::frame() {
         pressQueued_ = false;
         releaseQueued_ = true;
     }
+    // The virtual clock runs far ahead of real time: give a reply under way a moment to arrive, so a
+    // script sees loopback requests complete within a frame or two, as they would in real time.
+    if (engine::HttpClient::instance().inFlight() > 0) engine::HttpClient::instance().waitForActivity(20);
     session_.scene().tick(float(session_.options().dt));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/sdk/analytics/Analytics.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Text.h"
 #include "puzzle/Bird.h"
@@ -23,6 +24,8 @@
 #include "puzzle/tapManager.h"
 #include "puzzle/tutorialManager.h"
 #include "puzzle/tutorialMission.h"
+#include "services/AdsManager.h"
+#include "services/RemoteConfig.h"
 #include "shell/animatedNumber.h"
 #include "shell/main_manager.h"
 #include "shell/soundManager.h"
@@ -65,6 +68,9 @@ void gameManager::fields(engine::FieldVisitor& v) {
     v.method("updateTime", [this] { updateTime(); });
     v.method("nextLevelButtonAction", [this] { nextLevelButtonAction(); });
     v.method("OnNormalButton", [this] { OnNormalButton(); });
+    v.method("addBranchClicked", [this] { addBranchClicked(); });
+    v.method("shuffleClicked", [this] { shuffleClicked(); });
+    v.method("AddTimeClicked", [this] { AddTimeClicked(); });
 }
 
 void gameManager::Awake() { _instance = this; }
@@ -95,6 +101,7 @@ void gameManager::OnStartAction(GameMode::GameType gameType, int levelNo) {
 void gameManager::StartGame(GameMode gameMode, int levelNO) {
     isGameFinished = false;
     ActiveGameMode = gameMode;
+    if (!engine::ProgressionAnalytics::IsInitialized()) engine::ProgressionAnalytics::Initialize();
     if (levelNO == -1) levelNO = gameMode.GetLastLevel();
     activeLevelNumber = levelNO;
     allBranches.clear();
@@ -138,6 +145,8 @@ void gameManager::StartGame(GameMode gameMode, int levelNO) {
         engine::Log::error("no level objects in the scene");
     }
 
+    engine::ProgressionAnalytics::NewProgressionEvent(engine::ProgressionAnalytics::Status::Start,
+                                                      std::to_string(activeLevelNumber));
     OnGameStart.raise(activeLevelNumber, gameMode.isRanked());
 
     ui_manager* ui = ui_manager::Instance();
@@ -200,6 +209,8 @@ void gameManager::updateTime() {
     pauseTimer();
     if (isGameFinished) return;
     showTimeEndPopUp();
+    engine::ProgressionAnalytics::NewProgressionEvent(engine::ProgressionAnalytics::Status::Fail,
+                                                      std::to_string(savedProgress::getActiveLevel()));
 }
 
 void gameManager::checkGameFinish() {
@@ -214,6 +225,8 @@ engine::Sequence gameManager::GameCompletedWithDelay() {
 }
 
 void gameManager::GameCompleted() {
+    engine::ProgressionAnalytics::NewProgressionEvent(engine::ProgressionAnalytics::Status::Complete,
+                                                      std::to_string(activeLevelNumber), time);
     pauseTimer();
     if (main_manager* mm = main_manager::Instance()) mm->TriggerVibration();
     showCompletePopUp();
@@ -239,6 +252,12 @@ void gameManager::showCompletePopUp() {
 }
 
 void gameManager::showTimeEndPopUp() {
+    gameManager* gm = Instance();
+    int storedLevel = gm && gm->ActiveGameMode ? gm->ActiveGameMode->GetLastLevel() : savedProgress::getActiveLevel();
+    int r = engine::Random::Range(0, 100);
+    if (storedLevel >= 5 && std::min(RemoteConfig::adsMultiplier * float(storedLevel), 30.0f) > float(r))
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
+    engine::ProgressionAnalytics::NewDesignEvent("showTimeEndPopUp:" + std::to_string(storedLevel));
     if (soundManager* sm = soundManager::Instance()) sm->playRandomSound(soundManager::soundType::failed);
     ui_manager* ui = ui_manager::Instance();
     if (!ui) return;
@@ -287,6 +306,50 @@ void gameManager::UpdateRankedTimer() {
     _rankedTimerValue += engine::Time::deltaTime;
     ui_manager* ui = ui_manager::Instance();
     if (ui && ui->rankedTimerText) ui->rankedTimerText->text = engine::fmt::F2(_rankedTimerValue);
+}
+
+// ---- Boosts ----
+
+void gameManager::addBranchClicked() {
+    OnButtonPressed.raise("AddBranch");
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardAds(AdsManager::AdsType::Branch);
+    engine::ProgressionAnalytics::NewDesignEvent("addBranchClicked:" + std::to_string(savedProgress::getActiveLevel()));
+}
+
+void gameManager::shuffleClicked() {
+    OnButtonPressed.raise("ShuffleBranch");
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardAds(AdsManager::AdsType::Shuffle);
+    engine::ProgressionAnalytics::NewDesignEvent("shuffleClicked:" + std::to_string(savedProgress::getActiveLevel()));
+}
+
+void gameManager::AddTimeClicked() {
+    OnButtonPressed.raise("Extra45SecTime");
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardAds(AdsManager::AdsType::Time);
+}
+
+void gameManager::giveBranch() {
+    // Branch indices run across both trees, so the count of shown branches is the next index.
+    int shown = int(engine::FindObjectsOfType<Branch>().size());
+    for (auto& b : allBranches) {
+        if (!b || b->branchIndex != shown) continue;
+        b->gameObject().SetActive(true);
+        if (activeLevel) activeLevel->setTreePositions(shown + 1);
+        return;
+    }
+}
+
+void gameManager::giveShuffle() {
+    // A second reward while shuffle mode waits replaces its message rather than leaving one behind.
+    destroyShufflePopup();
+    if (main_manager* mm = main_manager::Instance())
+        activeShufflePopup = mm->initPopupMessage("Select a branch to shuffle!",
+                                                  {0, float(engine::Screen::height) * -0.25f});
+    shuffleActive = true;
+}
+
+void gameManager::addTime(int amount) {
+    time = time + amount;
+    if (!isGameFinished) resumeTimer();
 }
 
 void gameManager::destroyShufflePopup() {

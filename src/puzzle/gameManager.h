@@ -90,6 +90,14 @@ public:
     void ClearLevel();
     void OnReturnHome();
     void UpdateRankedTimer();
+
+    // Boosts, each paid by a rewarded ad.
+    void addBranchClicked();
+    void shuffleClicked();
+    void AddTimeClicked();
+    void giveBranch();
+    void giveShuffle();
+    void addTime(int amount);
     void destroyShufflePopup();
 
     // Level layout.

@@ -2,12 +2,16 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "puzzle/combo_manager.h"
 #include "puzzle/gameManager.h"
+#include "puzzle/savedProgress.h"
+#include "services/AdsManager.h"
+#include "services/RemoteConfig.h"
 #include "shell/animatedNumber.h"
 
 ENGINE_REGISTER(finish_manager)
@@ -121,6 +125,13 @@ engine::Sequence finish_manager::startShow() {
     co_await engine::WaitForSeconds(0.23f);
 
     nextLevelButton->SetActive(true);
+
+    // Closing chance of an interstitial, by the stored level (already past the one just completed).
+    const int level = savedProgress::getActiveLevel();
+    const float chance = std::min(RemoteConfig::adsMultiplier * float(level), 60.0f);
+    const int r = engine::Random::Range(0, 100);
+    if (chance > float(r) && level >= 3)
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
 }
 
 finish_manager::grade finish_manager::getGrade(int score) {

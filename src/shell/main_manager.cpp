@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/sdk/analytics/Analytics.h"
 #include "platform/sdk/device/Device.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/CanvasScaler.h"
@@ -87,7 +88,10 @@ void main_manager::HomeButton() {
     if (OnReturnHome.handlerCount() > 0) OnReturnHome.raise();
 }
 
-void main_manager::ratePressed() { savedProgress::ratePressed(); }
+void main_manager::ratePressed() {
+    engine::ProgressionAnalytics::NewDesignEvent("ratePressed:" + std::to_string(savedProgress::getActiveLevel()));
+    savedProgress::ratePressed();
+}
 
 std::string main_manager::userID() { return engine::KeyValueStore::instance().GetString("userID", ""); }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Config.h"
 #include "platform/core/GameObject.h"
+#include "platform/sdk/analytics/Analytics.h"
 #include "platform/sdk/device/Device.h"
 #include "platform/ui/Animator.h"
 #include "puzzle/gameManager.h"
@@ -24,6 +25,9 @@ void pauseManager::OnDisable() { gameManager::Instance()->resumeTimer(); }
 
 void pauseManager::continuePressed() { gameObject().SetActive(false); }
 
-void pauseManager::tryVostrel() { engine::Device::openURL(vostrelStoreLink()); }
+void pauseManager::tryVostrel() {
+    engine::Device::openURL(vostrelStoreLink());
+    engine::ProgressionAnalytics::NewDesignEvent("tryVostrelPressed:" + std::to_string(savedProgress::getActiveLevel()));
+}
 
 std::string pauseManager::vostrelStoreLink() { return engine::Config::getString("storeLink"); }
