@@ -8,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/Json.h"
 #include "platform/net/Url.h"
+#include "platform/sdk/device/Device.h"
 #include "platform/store/KeyValueStore.h"
 #include "server/EndGameResult.h"
 #include "server/ErrorCodes.h"
@@ -45,7 +46,8 @@ engine::Completion<HttpResponse> send(const std::string& url) {
 
 std::string storedGameID() { return engine::KeyValueStore::instance().GetString("gameID", ""); }
 
-std::string deviceValue(const std::function<std::string()>& f) { return f ? f() : std::string(); }
+// The device services answer unless the app or a test set its own source.
+std::string deviceValue(const std::function<std::string()>& f, std::string (*device)()) { return f ? f() : device(); }
 
 // The reply as JSON of the expected kind, or nullopt with the reason logged.
 std::optional<Json> readBody(const HttpResponse& r, bool wantArray, const char* what) {
@@ -100,9 +102,9 @@ void RestAPI::CheckError(int errorCode) {
 
 engine::Sequence RestAPI::RegisterUser(std::string username) {
     ensureAddresses();
-    auto op = send(RootRegisterURL + "?deviceID=" + EscapeQueryValue(deviceValue(deviceInfo.uniqueIdentifier)) +
-                   "&device_Lang=" + EscapeQueryValue(deviceValue(deviceInfo.systemLanguage)) +
-                   "&userPlatform=" + EscapeQueryValue(deviceValue(deviceInfo.platform)) +
+    auto op = send(RootRegisterURL + "?deviceID=" + EscapeQueryValue(deviceValue(deviceInfo.uniqueIdentifier, engine::Device::uniqueIdentifier)) +
+                   "&device_Lang=" + EscapeQueryValue(deviceValue(deviceInfo.systemLanguage, engine::Device::systemLanguage)) +
+                   "&userPlatform=" + EscapeQueryValue(deviceValue(deviceInfo.platform, engine::Device::platformName)) +
                    "&username=" + EscapeQueryValue(username));
     co_yield op;
     co_yield ReadRegisterUser(co_await op);
