@@ -22,7 +22,6 @@ ENGINE_REGISTER(RestAPI)
 
 engine::Event<> RestAPI::OnRankUpdated;
 engine::Event<> RestAPI::OnRankError;
-RestAPI::DeviceInfo RestAPI::deviceInfo;
 
 namespace {
 using engine::EscapeQueryValue;
@@ -45,9 +44,6 @@ engine::Completion<HttpResponse> send(const std::string& url) {
 }
 
 std::string storedGameID() { return engine::KeyValueStore::instance().GetString("gameID", ""); }
-
-// The device services answer unless the app or a test set its own source.
-std::string deviceValue(const std::function<std::string()>& f, std::string (*device)()) { return f ? f() : device(); }
 
 // The reply as JSON of the expected kind, or nullopt with the reason logged.
 std::optional<Json> readBody(const HttpResponse& r, bool wantArray, const char* what) {
@@ -102,9 +98,9 @@ void RestAPI::CheckError(int errorCode) {
 
 engine::Sequence RestAPI::RegisterUser(std::string username) {
     ensureAddresses();
-    auto op = send(RootRegisterURL + "?deviceID=" + EscapeQueryValue(deviceValue(deviceInfo.uniqueIdentifier, engine::Device::uniqueIdentifier)) +
-                   "&device_Lang=" + EscapeQueryValue(deviceValue(deviceInfo.systemLanguage, engine::Device::systemLanguage)) +
-                   "&userPlatform=" + EscapeQueryValue(deviceValue(deviceInfo.platform, engine::Device::platformName)) +
+    auto op = send(RootRegisterURL + "?deviceID=" + EscapeQueryValue(engine::Device::uniqueIdentifier()) +
+                   "&device_Lang=" + EscapeQueryValue(engine::Device::systemLanguage()) +
+                   "&userPlatform=" + EscapeQueryValue(engine::Device::platformName()) +
                    "&username=" + EscapeQueryValue(username));
     co_yield op;
     co_yield ReadRegisterUser(co_await op);

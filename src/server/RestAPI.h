@@ -3,7 +3,6 @@
 // waits for the reply and produces a record (or nothing on failure). Callers that need the record run
 // the request through CoroutineWithData.
 #include <any>
-#include <functional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -27,14 +26,6 @@ public:
 
     static engine::Event<> OnRankUpdated;
     static engine::Event<> OnRankError;
-
-    // Device values of the registration query, set by the app from the device services at start-up.
-    struct DeviceInfo {
-        std::function<std::string()> uniqueIdentifier;
-        std::function<std::string()> systemLanguage;  // English name, such as "English"
-        std::function<std::string()> platform;
-    };
-    static DeviceInfo deviceInfo;
 
     // Value produced: the reply object (shared engine::Json).
     static engine::Sequence RegisterUser(std::string username);

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "support/DevServer.h"
 
 namespace {
 
@@ -81,6 +83,35 @@ TEST_F(HttpClientTest, NoServerIsAFailure) {
     auto r = await(c);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HttpClientTest, StatusAndBodyFromARealServerAndTlsIsNotSkipped) {
+    testsupport::DevServer server;
+    auto plain = engine::HttpClient::instance().get(server.baseUrl() + "/users/getGlobalLastThreeGames");
+    auto missing = engine::HttpClient::instance().get(server.baseUrl() + "/nothing/here");
+    // The development server speaks plain HTTP: a TLS client must fail the handshake, not fall back.
+    auto secure = engine::HttpClient::instance().get("https://127.0.0.1:" + std::to_string(server.port()) +
+                                                     "/users/getGlobalLastThreeGames");
+    EXPECT_EQ(engine::HttpClient::instance().inFlight(), 3);
+    auto p = await(plain), m = await(missing), s = await(secure);
+    EXPECT_TRUE(p.ok());
+    EXPECT_EQ(p.status, 200);
+    EXPECT_EQ(p.body, "[]");
+    EXPECT_TRUE(m.ok());
+    EXPECT_EQ(m.status, 404);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.status, 0);
+}
+
+TEST_F(HttpClientTest, TheFrameLoopDeliversCompletions) {
+    // Only frames here: the scene's system polls the transfers before the per-frame steps.
+    auto c = engine::HttpClient::instance().get("http://127.0.0.1:" + std::to_string(closedPort()) + "/x");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!c.ready() && std::chrono::steady_clock::now() < until) {
+        scene_.tick(1.0f / 30);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(c.ready());
 }
 
 TEST_F(HttpClientTest, ADeadServerEndsAsAFailureAfterTheTimeout) {

@@ -105,6 +105,16 @@ TEST_F(SocketIoClientTest, EmitsWaitForTheConnectionAndBadArgumentsAreDropped) {
     EXPECT_EQ(server_->stats().hello, helloBefore + 1);
 }
 
+TEST_F(SocketIoClientTest, SecureSocketToAPlainServerNeverConnects) {
+    auto client = std::make_unique<engine::SocketIoClient>("wss://127.0.0.1:" + std::to_string(server_->port()));
+    client->Connect();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(client->connectCount(), 0);
+    auto started = Clock::now();
+    client.reset();
+    EXPECT_LT(Clock::now() - started, 3s);
+}
+
 TEST_F(SocketIoClientTest, RefusesPlainWebSocketsToOtherHosts) {
     engine::SocketIoClient client("ws://example.org:3000");
     client.Connect();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ServerTest.h"
+#include "platform/sdk/device/Device.h"
 #include "server/EndGameResult.h"
 #include "server/GameData.h"
 #include "server/GameRankUser.h"
@@ -25,11 +26,11 @@ TEST_F(RestAPITest, RegistrationSendsTheNameUnchangedWhateverItHolds) {
     auto reply = run<Json>(RestAPI::RegisterUser(name));
     ASSERT_TRUE(reply) << engine::Log::captured();
     EXPECT_EQ((*reply)["username"], name);
-    EXPECT_EQ((*reply)["deviceID"], "device-1");
+    EXPECT_EQ((*reply)["deviceID"], engine::Device::uniqueIdentifier());
     EXPECT_EQ((*reply)["country"], "TR");
     EXPECT_FALSE((*reply)["_id"].get<std::string>().empty());
-    EXPECT_TRUE(logContains("EXECUTING URL " + RestAPI::RootRegisterURL + "?deviceID=device-1&device_Lang=Turkish"
-                            "&userPlatform=Linux&username=Ann%20%26%20Bob%20%3D%20%231%20"));
+    EXPECT_TRUE(logContains("EXECUTING URL " + RestAPI::RootRegisterURL + "?deviceID=" + engine::Device::uniqueIdentifier() +
+                            "&device_Lang=Turkish&userPlatform=Linux&username=Ann%20%26%20Bob%20%3D%20%231%20"));
     EXPECT_TRUE(logged("Exists User Code 200"));
 
     // A taken name is an ordinary reply that the caller reads.

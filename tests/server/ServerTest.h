@@ -3,7 +3,11 @@
 // test faults on), and per test a fresh scene, an in-memory store and a captured log.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +40,11 @@ protected:
         engine::Config::set("socketUrl", server().socketUrl());
         engine::Config::set("httpTimeoutSeconds", 2.0);
         RestAPI::LoadAddresses();
-        RestAPI::deviceInfo = {[] { return "device-1"; }, [] { return "Turkish"; }, [] { return "Linux"; }};
+        // The device services read the language from the locale and keep their id in the data directory.
+        setenv("LC_ALL", "tr_TR.UTF-8", 1);
+        dataDir_ = std::filesystem::temp_directory_path() / ("server-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dataDir_);
+        engine::Config::setDataDir(dataDir_.string());
         engine::Log::setCapture(true);
         engine::Log::clearCaptured();
         owner_ = scene_.createObject("Requests")->AddComponent<RequestOwner>();
@@ -45,7 +53,9 @@ protected:
         engine::Log::setCapture(false);
         engine::KeyValueStore::setInstance(nullptr);
         engine::Config::reset();
-        RestAPI::deviceInfo = {};
+        unsetenv("LC_ALL");
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
     }
 
     // Runs frames until `done` holds, waiting on the network between frames; bounded in real time.
@@ -82,6 +92,7 @@ protected:
         return id;
     }
 
+    std::filesystem::path dataDir_;
     engine::KeyValueStore store_;
     engine::Scene scene_;
     RequestOwner* owner_ = nullptr;
