@@ -232,7 +232,8 @@ def details_popup():
 
 
 def main():
-    s.write("50-ranked.json", [leaderboard_popup(), latest_games_popup(), replay_popup(), name_dialog(), name_button(),
+    ranks = node("RankManager", {"type": "Transform"}, [{"type": "RankManager"}])
+    s.write("50-ranked.json", [ranks, leaderboard_popup(), latest_games_popup(), replay_popup(), name_dialog(), name_button(),
                                ranked_results_popup(), details_popup()])
 
 
