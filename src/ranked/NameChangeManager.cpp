@@ -45,7 +45,11 @@ void NameChangeManager::OnEnable() {
     StartCoroutine(BeginToChangeName("Android" + std::to_string(n)));
 }
 
-void NameChangeManager::ApplyPressed() { StartCoroutine(BeginToChangeName(usernameText ? usernameText->text : "")); }
+void NameChangeManager::ApplyPressed() {
+    // The label shows the caret while the field has the focus; the name is the text without it.
+    if (input) input->DeactivateInputField();
+    StartCoroutine(BeginToChangeName(usernameText ? usernameText->text : ""));
+}
 
 void NameChangeManager::CreateRandomUserName() {
     std::string name = "User" + std::to_string(engine::Random::Range(10000, 100000));
