@@ -28,8 +28,20 @@ run_game timeout "$work/timeout.json" "${store[@]}"
 games="$(server_games | grep " $me$")"
 [ "$(echo "$games" | head -1)" = "3 0 $me" ] || { echo "timed-out game: $games"; exit 1; }
 [ "$(echo "$games" | wc -l)" = 2 ] || { echo "no new game after the restart: $games"; exit 1; }
+echo "$games" | tail -1 | grep -q "^3 0 " || { echo "the restarted game was not given up on quitting: $games"; exit 1; }
 [ "$(stored timeout activeRankedLevel)" = missing ] || [ "$(stored timeout activeRankedLevel)" = 3 ] ||
   { echo "ranked level moved on a time-out"; exit 1; }
+
+# Quitting during a running ranked game gives it up too.
+cat > "$work/quit.json" <<'JSON'
+[{"press": "HomeCanvas/Menu/RankedButton"},
+ {"waitFor": {"path": "GameCanvas", "active": true}},
+ {"wait": 2}]
+JSON
+run_game quit "$work/quit.json" "${store[@]}"
+sleep 0.5
+games="$(server_games | grep " $me$")"
+[ "$(echo "$games" | tail -1)" = "3 0 $me" ] || { echo "quit game not given up: $games"; exit 1; }
 
 # 2. The rival finishes a game while the home screen is shown: it heads the live feed, with the beep.
 feed=HomeCanvas/Menu/LiveFeed/GlobalThreeList
