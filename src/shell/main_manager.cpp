@@ -58,6 +58,12 @@ void main_manager::Awake() {
 }
 
 void main_manager::OnEnable() {
+    SetLevelTexts();
+    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
+    rankedLoading->SetActive(false);
+    ranksLoading->SetActive(true);
+    // Subscribed last: a home screen missing one of its objects fails above and then takes no events,
+    // rather than failing inside every raise of them.
     onlineEvents_.clear();
     onlineEvents_.emplace_back(NameChangeManager::OnRegisterCompleted, [this] { OnRegisterCompleted(); });
     onlineEvents_.emplace_back(RankManager::OnGlobalThreeListUpdated, [this] { OnGlobalThreeListUpdated(); });
@@ -65,10 +71,6 @@ void main_manager::OnEnable() {
     onlineEvents_.emplace_back(SocketManager::OnSocketGameEnd, [this] { OnSocketGameEnd(); });
     onlineEvents_.emplace_back(RestAPI::OnRankUpdated, [this] { OnRankUpdated(); });
     onlineEvents_.emplace_back(RestAPI::OnRankError, [this] { OnRankError(); });
-    SetLevelTexts();
-    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
-    rankedLoading->SetActive(false);
-    ranksLoading->SetActive(true);
 }
 
 void main_manager::OnDisable() {

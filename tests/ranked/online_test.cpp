@@ -102,6 +102,7 @@ TEST_F(Online, FirstStartRegistersSilentlyThenFetchesTheListsWithTheNewId) {
     EXPECT_FALSE(names->GetComponent<engine::CanvasGroup>()->blocksRaycasts);  // the menu below stays usable
 
     ASSERT_TRUE(pumpUntil([&] { return registered == 1 && feed == 2 && idle(); })) << engine::Log::captured();
+    run(0.1f);  // the requests' sequences resume on the frames after their replies
     std::string name = store.GetString("userName");
     EXPECT_EQ(name.rfind("Android", 0), 0u);
     EXPECT_EQ(name.size(), 13u);
@@ -228,7 +229,7 @@ TEST_F(Online, FailedLiveFeedStillAnnouncesAndRankingsRaiseOnlyWithEntries) {
     // Going home fetches the three lists again.
     int feedBefore = feed;
     mm->HomeButton();
-    ASSERT_TRUE(pumpUntil([&] { return feed == feedBefore + 1 && idle(); }));
+    ASSERT_TRUE(pumpUntil([&] { return feed == feedBefore + 1 && logged("LATEST GAME COUNT: 1"); }));
     ASSERT_TRUE(ranks->LatestGames);
     EXPECT_EQ(ranks->LatestGames->size(), 1u);
     EXPECT_TRUE(latest->activeSelf());  // the latest-games button

@@ -54,7 +54,7 @@ def podium_place(name, x, y, place, color, size):
         {"type": "TopRankItemUI", "username": base + "/Name", "score": base + "/Score"}], [
         node("Medal", top(0, (size, size)), [image(color, "circle.png", preserve=True), s.drop("#00000030", 8)], [
             node("Place", fill(0, 0, 0, 8), [text(str(place), int(size * 0.5), WHITE), outline(INK, 4)])]),
-        node("Name", top(-size - 12, (290, 60)), [text("-", 40, INK, best=(22, 40))]),
+        node("Name", top(-size - 12, (290, 60)), [text("-", 40, INK, best=(14, 40))]),
         node("Score", top(-size - 72, (290, 50)), [text("", 36, INK_SOFT)]),
     ])
 
@@ -67,7 +67,7 @@ def leaderboard_popup():
          "flag": tpl + "/Flag"}], [
         node("Rank", rect((0, 0.5), (60, 0), (100, 80)), [text("4", 44, INK)]),
         node("Flag", rect((0, 0.5), (150, 0), (66, 46)), [image(WHITE, preserve=True)]),
-        node("Name", fill(200, 230, 0, 0), [text("Player", 42, INK, "MiddleLeft", best=(22, 42))]),
+        node("Name", fill(200, 230, 0, 0), [text("Player", 42, INK, "MiddleLeft", best=(16, 42))]),
         node("Score", rect((1, 0.5), (-30, 0), (210, 80), (1, 0.5)), [text("0", 42, INK, "MiddleRight")]),
     ])
     podium = node("Podium", top(-170, (900, 330)), [], [
@@ -156,13 +156,13 @@ def name_button():
 
 
 # ---- ranked results and the per-game ranking ----
-def counter(name, transform, size, color, align, unit=None, unit_side=1):
+def counter(name, transform, size, color, align, unit=None, unit_side=1, unit_size=40):
     kids = []
     if unit:
         anchor = (1, 0.5) if unit_side > 0 else (0, 0.5)
         pivot = (0, 0.5) if unit_side > 0 else (1, 0.5)
-        kids.append(node("Unit", rect(anchor, (10 * unit_side, -6), (110, 70), pivot),
-                         [text(unit, 40, INK_SOFT, "MiddleLeft" if unit_side > 0 else "MiddleRight")]))
+        kids.append(node("Unit", rect(anchor, (10 * unit_side, -6 if unit_side > 0 else 0), (110, 90), pivot),
+                         [text(unit, unit_size, INK_SOFT, "MiddleLeft" if unit_side > 0 else "MiddleRight")]))
     return node(name, transform, [text("0", size, color, align), outline(INK, 4) if color != INK else None,
                                   {"type": "animatedNumber"}], kids)
 
@@ -174,8 +174,8 @@ def ranked_results_popup():
         node("LevelCaption", top(-170, (600, 50)), [text("LEVEL", 40, INK_SOFT)]),
         node("ActiveLevelText", top(-220, (600, 110)), [text("3", 100, GOLD), outline(INK, 5)]),
         icon("RankIcon", "icon_trophy.png", rect((0.5, 1), (-330, -400), (100, 100)), GOLD),
-        counter("RankNumber", rect((0.5, 1), (-20, -400), (260, 120), (1, 0.5)), 100, GOLD, "MiddleRight"),
-        counter("TotalPlayers", rect((0.5, 1), (60, -400), (260, 120), (0, 0.5)), 72, INK, "MiddleLeft", "/", -1),
+        counter("RankNumber", rect((0.5, 1), (5, -400), (260, 120), (1, 0.5)), 100, GOLD, "MiddleRight"),
+        counter("TotalPlayers", rect((0.5, 1), (70, -400), (260, 120), (0, 0.5)), 72, INK, "MiddleLeft", "/", -1, 72),
         icon("ScoreIcon", "icon_clock.png", rect((0.5, 1), (-330, -540), (96, 96)), INK),
         counter("Seconds", rect((0.5, 1), (-110, -540), (200, 110), (1, 0.5)), 84, INK, "MiddleRight", "sec"),
         counter("Milliseconds", rect((0.5, 1), (210, -540), (170, 110), (1, 0.5)), 84, INK, "MiddleRight", "ms"),
@@ -216,11 +216,12 @@ def details_popup():
         {"type": "GameRankUserItemUI", "rank": tpl + "/Rank", "username": tpl + "/Name", "score": tpl + "/Score",
          "time": tpl + "/Diff/Label"}], [
         node("Rank", rect((0, 0.5), (20, 0), (100, 80), (0, 0.5)), [text("1", 44, INK)]),
-        node("Name", fill(130, 520, 0, 0), [text("Player", 40, INK, "MiddleLeft", best=(22, 40))]),
+        node("Name", fill(130, 530, 0, 0), [text("Player", 40, INK, "MiddleLeft", best=(14, 40))]),
         node("Score", rect((1, 0.5), (-230, 0), (290, 80), (1, 0.5)), [text("0 sec 0 ms", 36, INK, "MiddleRight",
                                                                           best=(22, 36))]),
-        node("Diff", rect((1, 0.5), (-16, 0), (200, 70), (1, 0.5)), [image(INK, "pill.png", border=31, ppu=1.0)], [
-            node("Label", fill(10, 10, 0, 4), [text("", 34, WHITE, best=(20, 34))])]),
+        # The difference is coloured red, green or white, so it sits on a dark pill.
+        node("Diff", rect((1, 0.5), (-16, 0), (200, 70), (1, 0.5)), [image("#263238", "pill.png", border=31, ppu=1.0)], [
+            node("Label", fill(10, 10, 0, 4), [text("", 34, WHITE, best=(20, 34)), outline("#000000", 2)])]),
     ])
     ui = {"type": "DetailsPopupUI", "exampleGameRankUserItemUI": "./Panel/Rows/Content/RankUserRowTemplate",
           "title": "./Panel/Banner/Label"}

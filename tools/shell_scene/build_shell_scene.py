@@ -482,7 +482,7 @@ def home_canvas():
     # Live-feed row: the player's flag and name over what they did, and when.
     feed_row = [
         node("Flag", rect((0, 0.5), (60, 0), (66, 46)), [image(WHITE, preserve=True)]),
-        node("Name", fill(115, 230, 8, 52), [text("Player", 40, INK, "MiddleLeft", best=(24, 40))]),
+        node("Name", fill(115, 230, 8, 52), [text("Player", 40, INK, "MiddleLeft", best=(16, 40))]),
         node("Description", fill(115, 30, 52, 8), [text("completed level <b>3</b> with rank <b>1/1</b>", 32,
                                                         INK_SOFT, "MiddleLeft", best=(20, 32))]),
         node("Date", rect((1, 1), (-30, -8), (220, 44), (1, 1)), [text("just now", 30, INK_SOFT, "MiddleRight")]),

@@ -6,13 +6,15 @@ game="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../lib/devserver.sh"
 work="$(mktemp -d)"
+# No interstitial after a results screen and no falling branch: a planned game must play as planned.
+echo '{"adsMultiplier": 0, "crushBranchMultiplier": 0}' > "$work/remote-config.json"
 # RANKED_SHOTS=DIR keeps the screenshots of a run there.
 cleanup() {
   if [ -n "${RANKED_SHOTS:-}" ]; then mkdir -p "$RANKED_SHOTS" && cp "$work"/*.png "$RANKED_SHOTS"/ 2>/dev/null || true; fi
   devserver_stop
   rm -rf "$work"
 }
-devserver_start --test-faults
+devserver_start --test-faults --remote-config "$work/remote-config.json"
 trap cleanup EXIT
 
 # run_game NAME SCRIPT [game options...]: runs one instance with its own data folder $work/NAME;
