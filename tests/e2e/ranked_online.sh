@@ -43,6 +43,32 @@ sleep 0.5
 games="$(server_games | grep " $me$")"
 [ "$(echo "$games" | tail -1)" = "3 0 $me" ] || { echo "quit game not given up: $games"; exit 1; }
 
+# A won game whose end request brings no result: the message, and a results popup with only home and
+# the next game; home from there shows the home screen.
+results=GameCanvas/RankedResultsPopup
+cat > "$work/noresult.json" <<JSON
+[{"press": "HomeCanvas/Menu/RankedButton"},
+ {"waitFor": {"path": "GameCanvas", "active": true}},
+ {"wait": 3},
+ {"dump": "board.json"},
+ {"include": "moves.json"},
+ {"waitFor": {"path": "$results/Panel/HomeButton", "active": true, "seconds": 20}},
+ {"expect": {"path": "MessageCanvas/PopupMessage(Clone)/Desc", "field": "Text.text", "equals": "Connection Error!"}},
+ {"expect": {"path": "$results/Panel/NextLevelButton", "active": true}},
+ {"expect": {"path": "$results/Panel/DetailsButton", "active": false}},
+ {"expect": {"path": "$results/Panel/RankNumber", "active": false}},
+ {"wait": 1},
+ {"screenshot": "noresult.png"},
+ {"press": "$results/Panel/HomeButton"},
+ {"expect": {"path": "HomeCanvas", "active": true}},
+ {"expect": {"path": "$results", "active": false}}]
+JSON
+devserver_fault kind=status code=500 path=/users/endGame count=1
+RUN_BG=1 run_game noresult "$work/noresult.json" "${store[@]}"
+plan_when_dumped "$work/board.json" "$work/moves.json"
+wait_game noresult
+[ "$(stored noresult activeRankedLevel)" = 4 ] || { echo "ranked level after the win: $(stored noresult activeRankedLevel)"; exit 1; }
+
 # 2. The rival finishes a game while the home screen is shown: it heads the live feed, with the beep.
 feed=HomeCanvas/Menu/LiveFeed/GlobalThreeList
 cat > "$work/feed.json" <<JSON
