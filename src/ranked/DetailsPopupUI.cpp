@@ -26,7 +26,8 @@ void DetailsPopupUI::SetDetailsPopupUI() {
     const std::string me = main_manager::userID();
     const GameRankUser* mine = nullptr;
     if (list) {
-        auto it = std::find_if(list->begin(), list->end(), [&](const GameRankUser& u) { return u.UserID && u.UserID->Id == me; });
+        auto it = std::find_if(list->begin(), list->end(),
+                               [&](const GameRankUser& u) { return u.UserID && u.UserID->Id == me; });
         if (it != list->end()) {
             mine = &*it;
             _myUser = *it;

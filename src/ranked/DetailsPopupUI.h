@@ -13,7 +13,7 @@ class GameRankUserItemUI;
 
 class DetailsPopupUI : public engine::Component {
     ENGINE_COMPONENT(DetailsPopupUI)
-public:
+  public:
     engine::Ref<GameRankUserItemUI> exampleGameRankUserItemUI;
     engine::Ref<engine::Text> title;
     // None when the ranking does not hold the stored "userID".

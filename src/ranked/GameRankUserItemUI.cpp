@@ -34,7 +34,9 @@ int positionIn(const std::vector<GameRankUser>* list, const GameRankUser* entry)
     return 0;
 }
 
-engine::Color toColor(GameRankUserItemUI::Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+engine::Color toColor(GameRankUserItemUI::Color32 c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 }  // namespace
 
 GameRankUserItemUI::Color32 GameRankUserItemUI::GetTimeColor(float seconds) {

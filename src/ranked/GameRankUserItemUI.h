@@ -13,7 +13,7 @@ class Text;
 
 class GameRankUserItemUI : public engine::Component {
     ENGINE_COMPONENT(GameRankUserItemUI)
-public:
+  public:
     engine::Ref<engine::Text> rank;
     engine::Ref<engine::Text> username;
     engine::Ref<engine::Text> score;

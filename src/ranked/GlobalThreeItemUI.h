@@ -10,7 +10,7 @@ class Image;
 
 class GlobalThreeItemUI : public engine::Component {
     ENGINE_COMPONENT(GlobalThreeItemUI)
-public:
+  public:
     engine::Ref<engine::Image> flag;
     engine::Ref<engine::Text> username;
     engine::Ref<engine::Text> date;

@@ -25,9 +25,11 @@ void LatestGameItemUI::fields(engine::FieldVisitor& v) {
 void LatestGameItemUI::SetLatestGameItemUI(const GameData& gameData, LatestGamesUI* latestGamesUI) {
     _latestGamesUI = latestGamesUI;
     level->text = std::to_string(gameData.Level);
-    rank->text = engine::fmt::Format("{0} / {1}", {std::to_string(gameData.Rank), std::to_string(gameData.TotalPlayers)});
+    rank->text = engine::fmt::Format("{0} / {1}",
+                                     {std::to_string(gameData.Rank), std::to_string(gameData.TotalPlayers)});
     engine::DateTime end = gameData.GetEndDate();
-    date->text = main_manager::GetPrettyDate(main_manager::DateTime(std::chrono::milliseconds(end.ms))).value_or("");
+    date->text =
+        main_manager::GetPrettyDate(main_manager::DateTime(std::chrono::milliseconds(end.ms))).value_or("");
     score->text = engine::fmt::Format("{0} sec", {engine::fmt::General(gameData.TotalTime / 1000.0f)});
 }
 

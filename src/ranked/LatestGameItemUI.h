@@ -10,7 +10,7 @@ class LatestGamesUI;
 
 class LatestGameItemUI : public engine::Component {
     ENGINE_COMPONENT(LatestGameItemUI)
-public:
+  public:
     engine::Ref<engine::Text> level;
     engine::Ref<engine::Text> rank;
     engine::Ref<engine::Text> score;

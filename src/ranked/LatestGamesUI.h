@@ -7,7 +7,7 @@ class LatestGameItemUI;
 
 class LatestGamesUI : public engine::Component {
     ENGINE_COMPONENT(LatestGamesUI)
-public:
+  public:
     engine::Ref<LatestGameItemUI> exampleLatestGameItemUI;
     engine::Ref<engine::GameObject> popup;
     int selectedLevel = 0;

@@ -13,7 +13,7 @@ class InputField;
 
 class NameChangeManager : public engine::Component {
     ENGINE_COMPONENT(NameChangeManager)
-public:
+  public:
     engine::Ref<engine::Text> usernameText;
     engine::Ref<engine::InputField> input;
     static engine::Event<> OnRegisterCompleted;
@@ -29,6 +29,6 @@ public:
     // Length in 16-bit text units, the way the server counts a name.
     static size_t Utf16Length(const std::string& utf8);
 
-private:
+  private:
     void showMessage(const std::string& text);
 };

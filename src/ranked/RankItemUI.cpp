@@ -25,7 +25,8 @@ std::string RankItemUI::ScoreText(const std::string& rankedScore) {
     bool whole = end != begin && *end == '\0' && errno == 0 && std::isfinite(value);
     // Only plain decimals: strtod would also take hex and "inf"/"nan" spellings.
     for (char c : rankedScore)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+              c == 'E'))
             whole = false;
     if (!whole) return "0";
     return engine::fmt::N0(std::nearbyint(value));  // the default rounding mode sends halves to the even side

@@ -12,7 +12,7 @@ class Image;
 
 class RankItemUI : public engine::Component {
     ENGINE_COMPONENT(RankItemUI)
-public:
+  public:
     engine::Ref<engine::Text> username;
     engine::Ref<engine::Text> score;
     engine::Ref<engine::Text> rank;

@@ -11,7 +11,7 @@ class TopRankItemUI;
 
 class RankListUI : public engine::Component {
     ENGINE_COMPONENT(RankListUI)
-public:
+  public:
     engine::Ref<RankItemUI> exampleRankItemUI;
     std::vector<engine::Ref<TopRankItemUI>> topRankItems;
 

@@ -22,7 +22,9 @@ void RankManager::OnEnable() {
     returnHome_ = engine::Subscription(main_manager::OnReturnHome, [this] { OnReturnHome(); });
 }
 
-void RankManager::OnDisable() { returnHome_.reset(); }
+void RankManager::OnDisable() {
+    returnHome_.reset();
+}
 
 void RankManager::GetRanks() {
     StartCoroutine(GetRankList());
@@ -30,7 +32,9 @@ void RankManager::GetRanks() {
     StartCoroutine(GetLatestGames());
 }
 
-void RankManager::GameRankUsersRequest() { StartCoroutine(GetGameRankUsers()); }
+void RankManager::GameRankUsersRequest() {
+    StartCoroutine(GetGameRankUsers());
+}
 
 engine::Sequence RankManager::GetRankList() {
     CoroutineWithData cd(this, RestAPI::GetRankedList());
@@ -39,7 +43,8 @@ engine::Sequence RankManager::GetRankList() {
 }
 
 engine::Sequence RankManager::GetGlobalThreeList() {
-    if (main_manager* mm = main_manager::Instance(); mm && mm->globalThreeLoading) mm->globalThreeLoading->SetActive(true);
+    if (main_manager* mm = main_manager::Instance(); mm && mm->globalThreeLoading)
+        mm->globalThreeLoading->SetActive(true);
     CoroutineWithData cd(this, RestAPI::GetGlobalThreeList());
     co_await cd.coroutine;
     GlobalThreeItems = cd.resultAs<std::vector<GlobalThreeItem>>();

@@ -15,7 +15,7 @@
 
 class RankManager : public engine::Component {
     ENGINE_COMPONENT(RankManager)
-public:
+  public:
     std::shared_ptr<::RankUI> RankUI;
     // In the server's order; SocketManager::ApplyGameEnd puts new games at the head.
     std::shared_ptr<std::vector<GlobalThreeItem>> GlobalThreeItems;
@@ -44,7 +44,7 @@ public:
     void GameRankUsersRequest();
     void OnReturnHome() { GetRanks(); }
 
-private:
+  private:
     static inline engine::Ref<RankManager> _instance;
     engine::Subscription returnHome_;
 };

@@ -51,7 +51,8 @@ void RankedFinishManager::fields(engine::FieldVisitor& v) {
 }
 
 void RankedFinishManager::OnEnable() {
-    rankUsersUpdated_ = engine::Subscription(RankManager::OnGameRankUsersUpdated, [this] { OnGameRankUsersUpdated(); });
+    rankUsersUpdated_ =
+        engine::Subscription(RankManager::OnGameRankUsersUpdated, [this] { OnGameRankUsersUpdated(); });
 }
 
 void RankedFinishManager::OnDisable() {

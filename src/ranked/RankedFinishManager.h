@@ -20,7 +20,7 @@ class DetailsPopupUI;
 
 class RankedFinishManager : public engine::Component {
     ENGINE_COMPONENT(RankedFinishManager)
-public:
+  public:
     // The value is the highest percentile of the grade.
     enum class grade { A = 15, A_plus = 10, A_plus_plus = 5, B = 50, B_plus = 35, B_plus_plus = 25 };
 
@@ -70,12 +70,13 @@ public:
     // draws from 0 to 99.
     static void ClosingChance(int storedRankedLevel, const std::function<int()>& draw);
 
-private:
+  private:
     engine::Subscription rankUsersUpdated_;
     void hideParts();
 };
 
 ENGINE_ENUM_NAMES(RankedFinishManager::grade, {RankedFinishManager::grade::A, "A"},
-                  {RankedFinishManager::grade::A_plus, "A_plus"}, {RankedFinishManager::grade::A_plus_plus, "A_plus_plus"},
+                  {RankedFinishManager::grade::A_plus, "A_plus"},
+                  {RankedFinishManager::grade::A_plus_plus, "A_plus_plus"},
                   {RankedFinishManager::grade::B, "B"}, {RankedFinishManager::grade::B_plus, "B_plus"},
                   {RankedFinishManager::grade::B_plus_plus, "B_plus_plus"})

@@ -9,7 +9,7 @@ class Text;
 
 class TopRankItemUI : public engine::Component {
     ENGINE_COMPONENT(TopRankItemUI)
-public:
+  public:
     engine::Ref<engine::Text> username;
     engine::Ref<engine::Text> score;
 

@@ -11,7 +11,7 @@
 #include "shell/ShellFixture.h"
 
 class RankedFixture : public ShellFixture {
-protected:
+  protected:
     // Records as the server sends them.
     static User user(const std::string& id, const std::string& name, const std::string& score = "0",
                      const std::string& country = "") {

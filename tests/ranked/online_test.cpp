@@ -18,7 +18,7 @@
 namespace {
 
 class Online : public RankedFixture {
-protected:
+  protected:
     static testsupport::DevServer& server() {
         static testsupport::DevServer s({.testFaults = true});
         return s;
@@ -57,7 +57,9 @@ protected:
         return base + std::to_string(++n) + "x" + std::to_string(::getpid());
     }
     // A finished game of another player, so the lists have content.
-    void othersFinished(int level) { server().finishGame(server().registerPlayer(unique("other")), level, 20000); }
+    void othersFinished(int level) {
+        server().finishGame(server().registerPlayer(unique("other")), level, 20000);
+    }
 
     // The home scene with RankManager and the name dialog inside the first-run container.
     void buildWithDialog() {
@@ -83,7 +85,8 @@ protected:
     std::vector<std::string> messages() {
         std::vector<std::string> out;
         for (auto& c : mm->m_popupMessage->gameObject().parent()->children())
-            if (c->activeSelf() && !c->destroyPending()) out.push_back(c->find("Desc")->GetComponent<engine::Text>()->text);
+            if (c->activeSelf() && !c->destroyPending())
+                out.push_back(c->find("Desc")->GetComponent<engine::Text>()->text);
         return out;
     }
     NameChangeManager* names = nullptr;
@@ -148,7 +151,7 @@ TEST_F(Online, AppliedNamesAreCheckedSentAndStoredAsTheServerAnswers) {
     store.SetString("userName", "Old");
     store.SetString("userID", "old-id");
     buildWithDialog();
-    firstRun->SetActive(true);  // opened by the player
+    firstRun->SetActive(true);                                        // opened by the player
     EXPECT_EQ(names->GetComponent<engine::CanvasGroup>()->alpha, 1);  // a stored name: a visible form
     int registered = 0;
     engine::Subscription a(NameChangeManager::OnRegisterCompleted, [&] { ++registered; });

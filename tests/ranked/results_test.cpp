@@ -22,13 +22,20 @@ TEST(RankedGrade, PercentileOfTheRankGivesTheGrade) {
         G grade;
     };
     const Case cases[] = {
-        {1, 1, G::A_plus_plus}, {1, 1000, G::A_plus_plus}, {2, 10, G::A_plus}, {3, 10, G::B_plus_plus},
-        {4, 10, G::B_plus},     {5, 10, G::B},             {2, 20, G::A_plus_plus}, {3, 20, G::A_plus},
+        {1, 1, G::A_plus_plus},
+        {1, 1000, G::A_plus_plus},
+        {2, 10, G::A_plus},
+        {3, 10, G::B_plus_plus},
+        {4, 10, G::B_plus},
+        {5, 10, G::B},
+        {2, 20, G::A_plus_plus},
+        {3, 20, G::A_plus},
         {14, 100, G::A},
         // 6 / 40 = 0.15 and times 100 lands just above 15 in single precision.
         {7, 40, G::B_plus_plus},
         // No players: not a number (rank 1) or infinite.
-        {1, 0, G::B},           {2, 0, G::B},
+        {1, 0, G::B},
+        {2, 0, G::B},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RankedFinishManager::GetGrade(RankedFinishManager::Percentile(c.rank, c.players)), c.grade)
@@ -38,7 +45,7 @@ TEST(RankedGrade, PercentileOfTheRankGivesTheGrade) {
 }
 
 class RankedResults : public RankedFixture {
-protected:
+  protected:
     void SetUp() override {
         RankedFixture::SetUp();
         build();
@@ -148,7 +155,8 @@ TEST_F(RankedResults, WithoutAResultOnlyHomeAndTheNextGameAreOffered) {
 }
 
 TEST_F(RankedResults, TheRankingEventOpensTheDetailsOnlyWhileTheResultsAreShown) {
-    ranks->GameRankUsers = std::make_shared<std::vector<GameRankUser>>(std::vector<GameRankUser>{rankUser("x", 1, 1)});
+    ranks->GameRankUsers =
+        std::make_shared<std::vector<GameRankUser>>(std::vector<GameRankUser>{rankUser("x", 1, 1)});
     RankManager::OnGameRankUsersUpdated.raise();
     EXPECT_FALSE(rfm->detailsPopupUI->gameObject().activeSelf());
     show(std::make_shared<EndGameResult>(1000, 1, 1, 5));
@@ -165,11 +173,10 @@ TEST_F(RankedResults, ClosingChanceShowsAnInterstitialOrAsksForARating) {
     };
     RemoteConfig::adsMultiplier = 2.4f;
     const Case cases[] = {
-        {4, {9, 0}, 0, 1},    // 9 < 9.6: interstitial, no second draw
-        {4, {10, 19}, 1, 0},  // second draw below 20: rate
-        {4, {10, 20}, 0, 0},
-        {2, {0, 5}, 1, 0},    // below level 3 never an interstitial
-        {20, {39, 0}, 0, 1},  // capped at 40
+        {4, {9, 0}, 0, 1},                       // 9 < 9.6: interstitial, no second draw
+        {4, {10, 19}, 1, 0},                     // second draw below 20: rate
+        {4, {10, 20}, 0, 0}, {2, {0, 5}, 1, 0},  // below level 3 never an interstitial
+        {20, {39, 0}, 0, 1},                     // capped at 40
         {20, {40, 0}, 1, 0},
     };
     for (const auto& c : cases) {
@@ -180,7 +187,8 @@ TEST_F(RankedResults, ClosingChanceShowsAnInterstitialOrAsksForARating) {
             draws.pop_front();
             return d;
         });
-        EXPECT_EQ(store.GetInt("isRatePressed", 0), c.rates) << "level " << c.level << " first draw " << c.draws[0];
+        EXPECT_EQ(store.GetInt("isRatePressed", 0), c.rates)
+            << "level " << c.level << " first draw " << c.draws[0];
         EXPECT_EQ(draws.size(), c.drawsLeft) << "level " << c.level << " first draw " << c.draws[0];
     }
 }

@@ -22,10 +22,10 @@ TEST(RankItemUIText, ScoreIsRoundedHalfToEvenWithSeparatorsAndZeroWithoutANumber
     struct Case {
         const char *score, *shown;
     };
-    const Case cases[] = {{"2.5", "2"},      {"3.5", "4"},     {"66.67", "67"},   {"1234567.5", "1,234,568"},
-                          {"0", "0"},        {"-1.5", "-2"},   {"", "0"},         {"abc", "0"},
-                          {"12abc", "0"},    {"nan", "0"},     {"inf", "0"},      {"0x10", "0"},
-                          {"1e3", "1,000"},  {" 5", "0"}};
+    const Case cases[] = {{"2.5", "2"},     {"3.5", "4"},   {"66.67", "67"}, {"1234567.5", "1,234,568"},
+                          {"0", "0"},       {"-1.5", "-2"}, {"", "0"},       {"abc", "0"},
+                          {"12abc", "0"},   {"nan", "0"},   {"inf", "0"},    {"0x10", "0"},
+                          {"1e3", "1,000"}, {" 5", "0"}};
     for (const auto& c : cases) EXPECT_EQ(RankItemUI::ScoreText(c.score), c.shown) << "\"" << c.score << "\"";
 }
 
@@ -50,7 +50,7 @@ TEST(GameRankUserItemUIText, TimesDifferencesAndColours) {
 }
 
 class Leaderboard : public RankedFixture {
-protected:
+  protected:
     void SetUp() override {
         RankedFixture::SetUp();
         scene.beginBuild();
@@ -78,7 +78,9 @@ protected:
     }
     void show(int users, int ownAt = -1) {
         std::vector<User> list;
-        for (int i = 0; i < users; ++i) list.push_back(user("id" + std::to_string(i), "U" + std::to_string(i + 1), std::to_string(100 - i)));
+        for (int i = 0; i < users; ++i)
+            list.push_back(
+                user("id" + std::to_string(i), "U" + std::to_string(i + 1), std::to_string(100 - i)));
         std::optional<User> own;
         if (ownAt >= 0) own = list[size_t(ownAt)];
         ranks->RankUI = std::make_shared<RankUI>(list, ownAt + 1, own);
@@ -134,7 +136,7 @@ TEST_F(Leaderboard, NoLeaderboardClearsTheRowsAndKeepsThePodium) {
 }
 
 class LatestGames : public RankedFixture {
-protected:
+  protected:
     void SetUp() override {
         RankedFixture::SetUp();
         scene.beginBuild();
@@ -164,7 +166,8 @@ TEST_F(LatestGames, RowShowsLevelRankTimeAndAgeAndItsReplayPicksTheLevel) {
     game.TotalPlayers = 8;
     game.TotalTime = 45123;
     auto ended = system_clock::now() - hours(2) - minutes(5);
-    game.EndDate = engine::DateTime::FromUtc(duration_cast<milliseconds>(ended.time_since_epoch()).count()).toIso();
+    game.EndDate =
+        engine::DateTime::FromUtc(duration_cast<milliseconds>(ended.time_since_epoch()).count()).toIso();
     GameData other = game;
     other.Level = 4;
     ranks->LatestGames = std::make_shared<std::vector<GameData>>(std::vector<GameData>{game, other});
@@ -191,7 +194,7 @@ TEST_F(LatestGames, RowShowsLevelRankTimeAndAgeAndItsReplayPicksTheLevel) {
 }
 
 class Details : public RankedFixture {
-protected:
+  protected:
     void SetUp() override {
         RankedFixture::SetUp();
         scene.beginBuild();
@@ -239,7 +242,7 @@ TEST_F(Details, RowsAreNumberedFromTheOwnRankWithDifferencesToTheOwnTime) {
     engine::Color orange = textOf(built[1], "Name")->color;
     EXPECT_FLOAT_EQ(orange.g, 165 / 255.0f);
     EXPECT_EQ(textOf(built[0], "Name")->color.g, 1.0f);  // others keep the template's colour
-    EXPECT_EQ(engine::Tween::activeScaleTweens(), 1);     // only the own row pulses
+    EXPECT_EQ(engine::Tween::activeScaleTweens(), 1);    // only the own row pulses
     ASSERT_TRUE(view->_myUser);
 
     // A second opening rebuilds every row; the old pulse ends with its row.
