@@ -16,13 +16,17 @@ json node(const std::string& name, json rt, json components, json children = jso
     rt["type"] = "RectTransform";
     return {{"name", name}, {"transform", rt}, {"components", components}, {"children", children}};
 }
-json stretch() { return {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}; }
+json stretch() {
+    return {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}};
+}
 json label(const std::string& name, const std::string& text, json rt) {
     return node(name, rt, {{{"type", "Text"}, {"text", text}, {"fontSize", 40}, {"raycastTarget", false}}});
 }
 json button(const std::string& name, json rt) {
     return node(name, rt,
-                {{{"type", "Image"}, {"sprite", "ui/rounded_button.png"}, {"imageType", "Sliced"},
+                {{{"type", "Image"},
+                  {"sprite", "ui/rounded_button.png"},
+                  {"imageType", "Sliced"},
                   {"border", {{"left", 28}, {"right", 28}, {"top", 28}, {"bottom", 28}}}},
                  {{"type", "Button"}}},
                 {label("Label", name, stretch())});
@@ -31,34 +35,60 @@ json button(const std::string& name, json rt) {
 json homeScreen() {
     json rows = json::array();
     for (int i = 0; i < 26; ++i) {
-        rows.push_back(node("Row", {{"sizeDelta", {0, 120}}}, {{{"type", "Image"}, {"color", i % 2 ? "#f0f0f0" : "#e0e0e0"}}},
-                            {label("Rank", std::to_string(i + 1), {{"anchorMin", {0, 0.5}}, {"anchorMax", {0, 0.5}}, {"anchoredPosition", {80, 0}}, {"sizeDelta", {100, 80}}}),
-                             node("Flag", {{"anchorMin", {0, 0.5}}, {"anchorMax", {0, 0.5}}, {"anchoredPosition", {200, 0}}, {"sizeDelta", {80, 60}}},
+        rows.push_back(node("Row", {{"sizeDelta", {0, 120}}},
+                            {{{"type", "Image"}, {"color", i % 2 ? "#f0f0f0" : "#e0e0e0"}}},
+                            {label("Rank", std::to_string(i + 1),
+                                   {{"anchorMin", {0, 0.5}},
+                                    {"anchorMax", {0, 0.5}},
+                                    {"anchoredPosition", {80, 0}},
+                                    {"sizeDelta", {100, 80}}}),
+                             node("Flag",
+                                  {{"anchorMin", {0, 0.5}},
+                                   {"anchorMax", {0, 0.5}},
+                                   {"anchoredPosition", {200, 0}},
+                                   {"sizeDelta", {80, 60}}},
                                   {{{"type", "Image"}}}),
-                             label("Name", "Player " + std::to_string(i), {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-500, 0}}}),
-                             label("Score", std::to_string(1000 - i * 7), {{"anchorMin", {1, 0.5}}, {"anchorMax", {1, 0.5}}, {"anchoredPosition", {-120, 0}}, {"sizeDelta", {200, 80}}})}));
+                             label("Name", "Player " + std::to_string(i),
+                                   {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-500, 0}}}),
+                             label("Score", std::to_string(1000 - i * 7),
+                                   {{"anchorMin", {1, 0.5}},
+                                    {"anchorMax", {1, 0.5}},
+                                    {"anchoredPosition", {-120, 0}},
+                                    {"sizeDelta", {200, 80}}})}));
     }
-    json content = node("Content", {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 0}}},
-                        {{{"type", "VerticalLayoutGroup"}, {"spacing", 8}, {"childControlWidth", true}}, {{"type", "ContentSizeFitter"}}},
-                        rows);
-    json list = node("Leaderboard", {{"anchorMin", {0.05, 0.25}}, {"anchorMax", {0.95, 0.75}}, {"sizeDelta", {0, 0}}},
-                     {{{"type", "Image"}}, {{"type", "Mask"}}, {{"type", "ScrollRect"}, {"content", "Home/Leaderboard/Content"}}},
-                     {content});
-    json bar = node("Bar", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 0}}, {"pivot", {0.5, 0}}, {"sizeDelta", {0, 220}}},
-                    {{{"type", "HorizontalLayoutGroup"}, {"spacing", 20}, {"childAlignment", "MiddleCenter"}}},
-                    {button("Normal", {{"sizeDelta", {300, 160}}}), button("Ranked", {{"sizeDelta", {300, 160}}}),
-                     button("Settings", {{"sizeDelta", {160, 160}}})});
-    json header = node("Header", {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 260}}},
-                       {{{"type", "Image"}, {"color", "#2a9d8f"}}},
-                       {label("Title", "<b>Branch</b> Birds", stretch()), label("Level", "Level 12", {{"anchoredPosition", {0, -90}}, {"sizeDelta", {600, 60}}})});
-    json popup = node("NamePopup", {{"sizeDelta", {900, 600}}}, {{{"type", "CanvasGroup"}}, {{"type", "Image"}}},
-                      {label("Prompt", "Choose a name", {{"anchoredPosition", {0, 180}}, {"sizeDelta", {800, 80}}}),
-                       node("Input", {{"sizeDelta", {700, 120}}}, {{{"type", "Image"}}, {{"type", "InputField"}, {"textComponent", "Home/NamePopup/Input/Text"}}},
-                            {label("Text", "", stretch())}),
-                       button("Ok", {{"anchoredPosition", {0, -200}}, {"sizeDelta", {300, 120}}})});
+    json content = node(
+        "Content", {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 0}}},
+        {{{"type", "VerticalLayoutGroup"}, {"spacing", 8}, {"childControlWidth", true}},
+         {{"type", "ContentSizeFitter"}}},
+        rows);
+    json list =
+        node("Leaderboard", {{"anchorMin", {0.05, 0.25}}, {"anchorMax", {0.95, 0.75}}, {"sizeDelta", {0, 0}}},
+             {{{"type", "Image"}},
+              {{"type", "Mask"}},
+              {{"type", "ScrollRect"}, {"content", "Home/Leaderboard/Content"}}},
+             {content});
+    json bar = node(
+        "Bar", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 0}}, {"pivot", {0.5, 0}}, {"sizeDelta", {0, 220}}},
+        {{{"type", "HorizontalLayoutGroup"}, {"spacing", 20}, {"childAlignment", "MiddleCenter"}}},
+        {button("Normal", {{"sizeDelta", {300, 160}}}), button("Ranked", {{"sizeDelta", {300, 160}}}),
+         button("Settings", {{"sizeDelta", {160, 160}}})});
+    json header =
+        node("Header",
+             {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 260}}},
+             {{{"type", "Image"}, {"color", "#2a9d8f"}}},
+             {label("Title", "<b>Branch</b> Birds", stretch()),
+              label("Level", "Level 12", {{"anchoredPosition", {0, -90}}, {"sizeDelta", {600, 60}}})});
+    json popup = node(
+        "NamePopup", {{"sizeDelta", {900, 600}}}, {{{"type", "CanvasGroup"}}, {{"type", "Image"}}},
+        {label("Prompt", "Choose a name", {{"anchoredPosition", {0, 180}}, {"sizeDelta", {800, 80}}}),
+         node("Input", {{"sizeDelta", {700, 120}}},
+              {{{"type", "Image"}}, {{"type", "InputField"}, {"textComponent", "Home/NamePopup/Input/Text"}}},
+              {label("Text", "", stretch())}),
+         button("Ok", {{"anchoredPosition", {0, -200}}, {"sizeDelta", {300, 120}}})});
     return {{"name", "Home"},
             {"transform", {{"type", "RectTransform"}}},
-            {"components", {{{"type", "Canvas"}}, {{"type", "CanvasScaler"}, {"referenceResolution", {1080, 1920}}}}},
+            {"components",
+             {{{"type", "Canvas"}}, {{"type", "CanvasScaler"}, {"referenceResolution", {1080, 1920}}}}},
             {"children", {header, list, bar, popup}}};
 }
 

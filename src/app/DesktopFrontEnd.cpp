@@ -8,8 +8,10 @@
 #include "app/FrontEnd.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/sdk/social/SocialSdk.h"
 
 namespace {
 
@@ -114,6 +116,7 @@ int runDesktop(GameSession& session) {
         return 1;
     }
     engine::Application::isHeadless = false;
+    if (!engine::Audio::openDevice()) engine::Log::warning("no audio device: the game plays silently");
     followDrawableSize(win.window);
     SDL_StartTextInput();
 
@@ -132,6 +135,11 @@ int runDesktop(GameSession& session) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followDrawableSize(win.window);
+                    // The social SDK tells the game when it is hidden, so it can pause its time.
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                        engine::SocialSdk::SetGameShown(false);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                        engine::SocialSdk::SetGameShown(true);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -192,5 +200,6 @@ int runDesktop(GameSession& session) {
     }
     SDL_StopTextInput();
     session.quit();
+    engine::Audio::shutdown();
     return 0;
 }

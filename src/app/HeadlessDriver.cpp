@@ -1,17 +1,20 @@
 #include "app/HeadlessDriver.h"
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 
 #include "platform/core/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
-#include "platform/net/HttpClient.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -86,6 +89,17 @@ const bool builtins = [] {
         double dt = ctx.session.options().dt;
         long n = long(std::ceil(a.get<double>() / dt - 1e-9));
         ctx.driver.frames(n);
+        return "";
+    });
+    // Frames paced by the real clock, for steps that wait on the network (socket events, slow replies).
+    HeadlessDriver::addStep("waitReal", [](const json& a, DriverContext& ctx) -> std::string {
+        if (!a.is_number() || a.get<double>() < 0 || a.get<double>() > 120) return "\"waitReal\" needs 0 to 120 seconds";
+        double dt = ctx.session.options().dt;
+        long n = long(std::ceil(a.get<double>() / dt - 1e-9));
+        for (long i = 0; i < n; ++i) {
+            ctx.driver.frame();
+            std::this_thread::sleep_for(std::chrono::duration<double>(dt));
+        }
         return "";
     });
     HeadlessDriver::addStep("frames", [](const json& a, DriverContext& ctx) -> std::string {
@@ -170,9 +184,10 @@ void HeadlessDriver::frame() {
         pressQueued_ = false;
         releaseQueued_ = true;
     }
-    // The virtual clock runs far ahead of real time: give a reply under way a moment to arrive, so a
-    // script sees loopback requests complete within a frame or two, as they would in real time.
-    if (engine::HttpClient::instance().inFlight() > 0) engine::HttpClient::instance().waitForActivity(20);
+    // The virtual clock runs far ahead of the real one; while requests are out, give the network a
+    // moment each frame so replies land within a few frames instead of after the whole script.
+    auto& http = engine::HttpClient::instance();
+    if (http.inFlight() > 0) http.waitForActivity(25);
     session_.scene().tick(float(session_.options().dt));
 }
 

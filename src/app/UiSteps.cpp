@@ -28,15 +28,18 @@ std::string tappable(engine::Scene& scene, engine::Selectable& control, engine::
     if (!control.IsInteractable()) return o.path() + " is not interactable";
     engine::ui::UpdateLayout(scene);
     point = engine::ui::ScreenCenter(o);
-    if (point.x < 0 || point.y < 0 || point.x > float(engine::Screen::width) || point.y > float(engine::Screen::height))
+    if (point.x < 0 || point.y < 0 || point.x > float(engine::Screen::width) ||
+        point.y > float(engine::Screen::height))
         return o.path() + " has its centre " + pointText(point) + " off the screen";
     return "";
 }
 
 std::string whatTookIt(engine::Scene& scene, engine::Vector2 point, const engine::GameObject& wanted) {
     engine::Graphic* g = engine::ui::HitTest(scene, point);
-    if (!g) return "nothing takes taps at " + pointText(point) + " (does " + wanted.path() + " have a graphic?)";
-    return "the tap at " + pointText(point) + " landed on " + g->gameObject().path() + ", not on " + wanted.path();
+    if (!g)
+        return "nothing takes taps at " + pointText(point) + " (does " + wanted.path() + " have a graphic?)";
+    return "the tap at " + pointText(point) + " landed on " + g->gameObject().path() + ", not on " +
+           wanted.path();
 }
 
 // Presses and releases at the point over two frames, as a quick real tap.
@@ -61,7 +64,8 @@ const bool registered = [] {
         int before = button->clickCount();
         tap(ctx, point);
         if (!ref) return "";  // its own handler destroyed it after the click
-        if (ref->clickCount() == before) return o->path() + " did not receive the click at " + pointText(point);
+        if (ref->clickCount() == before)
+            return o->path() + " did not receive the click at " + pointText(point);
         return "";
     });
     HeadlessDriver::addStep("type", [](const json& arg, DriverContext& ctx) -> std::string {

@@ -42,7 +42,9 @@ void Bird::Awake() {
     audioSource = GetComponentInChildren<engine::AudioSource>(true);
 }
 
-void Bird::OnEnable() { SetRenderQueue(3500); }
+void Bird::OnEnable() {
+    SetRenderQueue(3500);
+}
 
 void Bird::setActiveState(state s) {
     _activeState = s;
@@ -67,7 +69,8 @@ void Bird::Update() {
     } else if (hasFreedom) {
         setActiveState(state::flying);
         if (freedomPlace) {
-            t.setPosition(engine::Vector3::MoveTowards(t.position(), freedomPlace->position(), speed * dt * 2));
+            t.setPosition(
+                engine::Vector3::MoveTowards(t.position(), freedomPlace->position(), speed * dt * 2));
             rotateTowardsObject(*freedomPlace);
         }
         if (getDistanceToFreedomPlace() < 1) engine::Destroy(&gameObject());
@@ -77,8 +80,8 @@ void Bird::Update() {
         engine::Vector3 e = t.eulerAngles();
         float c3 = engine::Mathf::Clamp01(3 * dt);
         float c2 = engine::Mathf::Clamp01(2 * dt);
-        t.setEulerAngles({e.x + c3 * engine::Mathf::DeltaAngle(e.x, 0), e.y + c2 * engine::Mathf::DeltaAngle(e.y, heading),
-                          e.z});
+        t.setEulerAngles({e.x + c3 * engine::Mathf::DeltaAngle(e.x, 0),
+                          e.y + c2 * engine::Mathf::DeltaAngle(e.y, heading), e.z});
     }
 }
 
@@ -127,8 +130,8 @@ void Bird::birdSelected() {
     }
     gameManager* gm = gameManager::Instance();
     tutorialMission* mission = gm ? gm->isTutorialActive() : nullptr;
-    if (mission && mission->m_mission == tutorialMission::mission::selectBird && mission->willSelectBirdSlot &&
-        mission->willSelectBirdSlot->getActiveBird() == this)
+    if (mission && mission->m_mission == tutorialMission::mission::selectBird &&
+        mission->willSelectBirdSlot && mission->willSelectBirdSlot->getActiveBird() == this)
         mission->birdSelected(this);
 }
 
@@ -150,8 +153,8 @@ bool Bird::isSelectable() {
         engine::Log::info("Next Slot Full");
         if (auto* sm = soundManager::Instance()) sm->playRandomSound(soundManager::soundType::wrongTap);
         if (auto* mm = main_manager::Instance()) {
-            engine::GameObject* msg =
-                mm->initPopupMessage("You can select only first bird!", {0, float(engine::Screen::height) / -3.3f});
+            engine::GameObject* msg = mm->initPopupMessage("You can select only first bird!",
+                                                           {0, float(engine::Screen::height) / -3.3f});
             if (msg) engine::Destroy(msg, 2.5f);
         }
     }
@@ -178,7 +181,8 @@ float Bird::getDistanceToFreedomPlace() const {
 void Bird::rotateTowardsObject(const engine::Transform& target) {
     engine::Transform& t = transform();
     engine::Vector3 d = target.position() - t.position();
-    engine::Vector3 f = engine::Vector3::RotateTowards(t.forward(), d, speed * engine::Time::deltaTime * 0.2f, 0);
+    engine::Vector3 f =
+        engine::Vector3::RotateTowards(t.forward(), d, speed * engine::Time::deltaTime * 0.2f, 0);
     t.setRotation(engine::Quaternion::LookRotation(f, engine::Vector3::up()));
 }
 

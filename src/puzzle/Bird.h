@@ -14,7 +14,7 @@ class Outline;
 
 class Bird : public engine::Component {
     ENGINE_COMPONENT(Bird)
-public:
+  public:
     // takeoff and flying name one state.
     enum class state { touchDown = 2, flying = 1, idle = 0, takeoff = 1 };
 

@@ -27,7 +27,8 @@ void Branch::Awake() {
     meshCollider = GetComponent<engine::MeshCollider>();
     rb = GetComponent<engine::Rigidbody>();
     std::erase_if(slots, [](const engine::Ref<landingSlot>& s) { return !s; });
-    std::stable_sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) { return a->index < b->index; });
+    std::stable_sort(slots.begin(), slots.end(),
+                     [](const auto& a, const auto& b) { return a->index < b->index; });
 }
 
 landingSlot* Branch::slotAt(int position) const {
@@ -121,7 +122,8 @@ void Branch::crushBranch() {
     rb->isKinematic = false;
     rb->useGravity = true;
     engine::Camera* cam = engine::Camera::main();
-    engine::Vector3 d = cam ? (transform().position() - cam->transform().position()).normalized() : engine::Vector3{};
+    engine::Vector3 d =
+        cam ? (transform().position() - cam->transform().position()).normalized() : engine::Vector3{};
     rb->AddTorque(d * -4000.0f);
     rb->AddForce(d * 14000.0f);
 }

@@ -13,7 +13,7 @@ class Rigidbody;
 
 class Branch : public engine::Component {
     ENGINE_COMPONENT(Branch)
-public:
+  public:
     enum class side { left = 0, right = 1 };
 
     engine::Ref<engine::MeshCollider> meshCollider;
@@ -42,7 +42,7 @@ public:
     void crushBranch();
     void shuffleBranch();
 
-private:
+  private:
     landingSlot* slotAt(int position) const;
 };
 

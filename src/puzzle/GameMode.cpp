@@ -3,7 +3,8 @@
 #include "puzzle/savedProgress.h"
 
 int GameMode::GetLastLevel() const {
-    return gameType == GameType::normal ? savedProgress::getActiveLevel() : savedProgress::GetActiveRankedLevel();
+    return gameType == GameType::normal ? savedProgress::getActiveLevel()
+                                        : savedProgress::GetActiveRankedLevel();
 }
 
 void GameMode::IncreaseActiveLevel() const {

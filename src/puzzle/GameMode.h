@@ -3,7 +3,7 @@
 #include "platform/core/Fields.h"
 
 class GameMode {
-public:
+  public:
     enum class GameType { normal = 1, ranked = 2 };
 
     GameType gameType = GameType::normal;
@@ -15,4 +15,5 @@ public:
     bool isRanked() const { return gameType == GameType::ranked; }
 };
 
-ENGINE_ENUM_NAMES(GameMode::GameType, {GameMode::GameType::normal, "normal"}, {GameMode::GameType::ranked, "ranked"})
+ENGINE_ENUM_NAMES(GameMode::GameType, {GameMode::GameType::normal, "normal"},
+                  {GameMode::GameType::ranked, "ranked"})

@@ -6,10 +6,10 @@
 #include "platform/core/Time.h"
 #include "puzzle/Bird.h"
 #include "puzzle/Branch.h"
-#include "puzzle/landingSlot.h"
 #include "puzzle/Tree.h"
 #include "puzzle/gameManager.h"
 #include "puzzle/inventoryManager.h"
+#include "puzzle/landingSlot.h"
 #include "shell/ui_manager.h"
 
 ENGINE_REGISTER(Level)
@@ -31,9 +31,15 @@ bool Level::isLearningLevel() const {
     return gm && gm->activeLevelNumber <= 2 && !isTutorialLevel();
 }
 
-int Level::sizeStep(int level) { return std::clamp(level / 5, 0, 6); }
-int Level::kindCount(int level) { return sizeStep(level) + 3; }
-int Level::branchCount(int level) { return sizeStep(level) + 4; }
+int Level::sizeStep(int level) {
+    return std::clamp(level / 5, 0, 6);
+}
+int Level::kindCount(int level) {
+    return sizeStep(level) + 3;
+}
+int Level::branchCount(int level) {
+    return sizeStep(level) + 4;
+}
 
 int Level::storedLevel() {
     gameManager* gm = gameManager::Instance();

@@ -11,7 +11,7 @@ class landingSlot;
 
 class Level : public engine::Component {
     ENGINE_COMPONENT(Level)
-public:
+  public:
     // Tree heights of the ordinary and of the tall layout (many branches on a squarish screen).
     float defaultYPos = 21.6f;
     float yPosMultiple = 15.2f;
@@ -33,7 +33,7 @@ public:
     static int kindCount(int storedLevel);
     static int branchCount(int storedLevel);
 
-private:
+  private:
     static int sizeStep(int storedLevel);
     static int storedLevel();
 };

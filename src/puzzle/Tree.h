@@ -8,7 +8,7 @@ class Branch;
 
 class Tree : public engine::Component {
     ENGINE_COMPONENT(Tree)
-public:
+  public:
     std::vector<engine::Ref<Branch>> branches;
 
     void fields(engine::FieldVisitor& v) override;

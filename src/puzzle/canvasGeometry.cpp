@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/math/Camera.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/UiSystem.h"
 
 engine::Rect GetColliderScreenRect(const engine::Collider& collider, const engine::Camera* camera) {
     if (!camera) camera = engine::Camera::main();
@@ -14,7 +16,8 @@ engine::Rect GetColliderScreenRect(const engine::Collider& collider, const engin
     engine::Vector3 c = b.center, e = b.extents;
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (int i = 0; i < 8; ++i) {
-        engine::Vector3 corner{c.x + (i & 1 ? e.x : -e.x), c.y + (i & 2 ? e.y : -e.y), c.z + (i & 4 ? e.z : -e.z)};
+        engine::Vector3 corner{c.x + (i & 1 ? e.x : -e.x), c.y + (i & 2 ? e.y : -e.y),
+                               c.z + (i & 4 ? e.z : -e.z)};
         engine::Vector3 s = camera->WorldToScreenPoint(corner);
         minX = std::min(minX, s.x);
         maxX = std::max(maxX, s.x);
@@ -27,9 +30,12 @@ engine::Rect GetColliderScreenRect(const engine::Collider& collider, const engin
 
 engine::Rect ScreenRectToLocalRect(const engine::RectTransform& parent, engine::Rect screenRect,
                                    const engine::Camera* camera) {
+    // Rectangles are placed by the UI's layout pass, which otherwise runs only when the screen is
+    // drawn or touched; bring them up to date so the conversion sees the canvas's current scale.
+    if (engine::Scene::hasCurrent()) engine::ui::UpdateLayout(engine::Scene::current());
     engine::Vector2 p, q;
-    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, {screenRect.x, screenRect.y},
-                                                                         camera, p))
+    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            parent, {screenRect.x, screenRect.y}, camera, p))
         p = {};
     engine::Vector2 corner{screenRect.x + screenRect.width * 0.5f, screenRect.y + screenRect.height * 0.5f};
     if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, corner, camera, q)) q = {};

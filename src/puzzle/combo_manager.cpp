@@ -15,7 +15,9 @@ void combo_manager::fields(engine::FieldVisitor& v) {
 }
 
 namespace {
-float hintDelay(int level) { return float(std::min(level / 10, 10) + 10); }
+float hintDelay(int level) {
+    return float(std::min(level / 10, 10) + 10);
+}
 }  // namespace
 
 void combo_manager::resetCombo() {

@@ -8,7 +8,7 @@
 
 class combo_manager : public engine::Component {
     ENGINE_COMPONENT(combo_manager)
-public:
+  public:
     static combo_manager* Instance() { return m_instance.get(); }
 
     customStack<float> correctTimes;
@@ -25,6 +25,6 @@ public:
     void gameFinished() { StopAllCoroutines(); }
     engine::Sequence animateGiveHintEffect(float delayAmount);
 
-private:
+  private:
     static inline engine::Ref<combo_manager> m_instance;
 };

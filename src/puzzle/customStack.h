@@ -5,7 +5,7 @@
 
 template <class T>
 class customStack : public std::vector<T> {
-public:
+  public:
     customStack() = default;
     explicit customStack(const std::vector<T>& list) : std::vector<T>(list) {}
 

@@ -40,7 +40,8 @@ ENGINE_REGISTER(gameManager)
 
 void gameManager::fields(engine::FieldVisitor& v) {
     v.field("GameModes", GameModes);
-    if (v.mode() == engine::FieldVisitor::Mode::Write && ActiveGameMode) v.field("ActiveGameMode", *ActiveGameMode);
+    if (v.mode() == engine::FieldVisitor::Mode::Write && ActiveGameMode)
+        v.field("ActiveGameMode", *ActiveGameMode);
     v.field("isGameFinished", isGameFinished);
     v.field("activeLeftTree", activeLeftTree);
     v.field("activeRightTree", activeRightTree);
@@ -79,13 +80,17 @@ void gameManager::fields(engine::FieldVisitor& v) {
     v.method("AddTimeClicked", [this] { AddTimeClicked(); });
 }
 
-void gameManager::Awake() { _instance = this; }
+void gameManager::Awake() {
+    _instance = this;
+}
 
 void gameManager::OnEnable() {
     returnHome_ = engine::Subscription(main_manager::OnReturnHome, [this] { OnReturnHome(); });
 }
 
-void gameManager::OnDisable() { returnHome_.reset(); }
+void gameManager::OnDisable() {
+    returnHome_.reset();
+}
 
 void gameManager::Update() {
     if (_updateRankTimer) UpdateRankedTimer();
@@ -93,14 +98,17 @@ void gameManager::Update() {
 
 // ---- Game flow ----
 
-void gameManager::OnNormalButton() { OnStartAction(GameMode::GameType::normal, -1); }
+void gameManager::OnNormalButton() {
+    OnStartAction(GameMode::GameType::normal, -1);
+}
 
 void gameManager::OnStartAction(GameMode::GameType gameType, int levelNo) {
     if (main_manager* mm = main_manager::Instance()) {
         if (mm->gameCanvas) mm->gameCanvas->SetActive(true);
         if (mm->menuCanvas) mm->menuCanvas->SetActive(false);
     }
-    auto mode = std::find_if(GameModes.begin(), GameModes.end(), [&](const GameMode& m) { return m.gameType == gameType; });
+    auto mode = std::find_if(GameModes.begin(), GameModes.end(),
+                             [&](const GameMode& m) { return m.gameType == gameType; });
     StartGame(mode != GameModes.end() ? *mode : GameMode{gameType}, levelNo);
 }
 
@@ -261,7 +269,8 @@ void gameManager::showCompletePopUp() {
 
 void gameManager::showTimeEndPopUp() {
     gameManager* gm = Instance();
-    int storedLevel = gm && gm->ActiveGameMode ? gm->ActiveGameMode->GetLastLevel() : savedProgress::getActiveLevel();
+    int storedLevel =
+        gm && gm->ActiveGameMode ? gm->ActiveGameMode->GetLastLevel() : savedProgress::getActiveLevel();
     int r = engine::Random::Range(0, 100);
     if (storedLevel >= 5 && std::min(RemoteConfig::adsMultiplier * float(storedLevel), 30.0f) > float(r))
         if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
@@ -367,13 +376,15 @@ void gameManager::UpdateRankedTimer() {
 void gameManager::addBranchClicked() {
     OnButtonPressed.raise("AddBranch");
     if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardAds(AdsManager::AdsType::Branch);
-    engine::ProgressionAnalytics::NewDesignEvent("addBranchClicked:" + std::to_string(savedProgress::getActiveLevel()));
+    engine::ProgressionAnalytics::NewDesignEvent("addBranchClicked:" +
+                                                 std::to_string(savedProgress::getActiveLevel()));
 }
 
 void gameManager::shuffleClicked() {
     OnButtonPressed.raise("ShuffleBranch");
     if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardAds(AdsManager::AdsType::Shuffle);
-    engine::ProgressionAnalytics::NewDesignEvent("shuffleClicked:" + std::to_string(savedProgress::getActiveLevel()));
+    engine::ProgressionAnalytics::NewDesignEvent("shuffleClicked:" +
+                                                 std::to_string(savedProgress::getActiveLevel()));
 }
 
 void gameManager::AddTimeClicked() {
@@ -396,8 +407,8 @@ void gameManager::giveShuffle() {
     // A second reward while shuffle mode waits replaces its message rather than leaving one behind.
     destroyShufflePopup();
     if (main_manager* mm = main_manager::Instance())
-        activeShufflePopup = mm->initPopupMessage("Select a branch to shuffle!",
-                                                  {0, float(engine::Screen::height) * -0.25f});
+        activeShufflePopup =
+            mm->initPopupMessage("Select a branch to shuffle!", {0, float(engine::Screen::height) * -0.25f});
     shuffleActive = true;
 }
 
@@ -432,7 +443,8 @@ engine::Transform* gameManager::drawBornPlace() const {
 Bird* gameManager::spawnBird(const Bird& birdTemplate) {
     engine::Transform* place = drawBornPlace();
     engine::Vector3 pos = place ? place->position() : transform().position();
-    engine::GameObject* clone = engine::Instantiate(birdTemplate.gameObject(), pos, engine::Quaternion::identity());
+    engine::GameObject* clone =
+        engine::Instantiate(birdTemplate.gameObject(), pos, engine::Quaternion::identity());
     return clone->GetComponent<Bird>();
 }
 
@@ -448,7 +460,8 @@ void gameManager::loadPreDefinedLevel() {
             bird->flyToLandingSlot(slot.get());
             if (!slot->rootBranch) slot->setBranch();
             Branch* branch = slot->getBranch();
-            if (branch && std::find(branches.begin(), branches.end(), branch) == branches.end()) branches.push_back(branch);
+            if (branch && std::find(branches.begin(), branches.end(), branch) == branches.end())
+                branches.push_back(branch);
         }
     }
     time = 7 * int(birds.size());
@@ -490,7 +503,8 @@ void gameManager::flyBirds() {
     std::vector<int> entryKinds;
     for (Bird* k : kinds) entryKinds.push_back(kindId(k->m_name));
     slotPlanner::Plan plan = slotPlanner::plan(board, entryKinds);
-    if (plan.fallback) engine::Log::warning("level layout: random draws found no slot, using the ordered layout");
+    if (plan.fallback)
+        engine::Log::warning("level layout: random draws found no slot, using the ordered layout");
 
     for (size_t n = 0; n < kinds.size(); ++n) {
         const slotPlanner::Placement& p = plan.placements[n];

@@ -23,7 +23,7 @@ class Text;
 
 class gameManager : public engine::Component {
     ENGINE_COMPONENT(gameManager)
-public:
+  public:
     static gameManager* Instance() { return _instance.get(); }
 
     std::vector<GameMode> GameModes;
@@ -130,7 +130,7 @@ public:
     void activateGamePlayTutorial();
     tutorialMission* isTutorialActive() const;
 
-private:
+  private:
     static inline engine::Ref<gameManager> _instance;
     engine::Subscription returnHome_;
     engine::Transform* drawBornPlace() const;

@@ -21,7 +21,8 @@ std::vector<Bird*> inventoryManager::getBirds(int count) const {
     for (int n = 0; n < count; ++n) {
         std::vector<Bird*> candidates;
         for (auto& b : availableBirds)
-            if (b && std::find(result.begin(), result.end(), b.get()) == result.end()) candidates.push_back(b.get());
+            if (b && std::find(result.begin(), result.end(), b.get()) == result.end())
+                candidates.push_back(b.get());
         if (candidates.empty()) break;
         result.push_back(candidates[size_t(engine::Random::Range(0, int(candidates.size())))]);
     }

@@ -8,7 +8,7 @@ class Bird;
 
 class inventoryManager : public engine::Component {
     ENGINE_COMPONENT(inventoryManager)
-public:
+  public:
     static inventoryManager* Instance() { return _instance.get(); }
 
     std::vector<engine::Ref<Bird>> availableBirds;
@@ -21,6 +21,6 @@ public:
     // `count` distinct templates in random order; never more than there are templates.
     std::vector<Bird*> getBirds(int count) const;
 
-private:
+  private:
     static inline engine::Ref<inventoryManager> _instance;
 };

@@ -30,6 +30,10 @@ void landingSlot::setBird(Bird* bird) {
     activeBird = bird;
 }
 
-landingSlot* landingSlot::nextSlot() { return rootBranch ? rootBranch->nextSlot(this) : nullptr; }
+landingSlot* landingSlot::nextSlot() {
+    return rootBranch ? rootBranch->nextSlot(this) : nullptr;
+}
 
-landingSlot* landingSlot::previousSlot() { return rootBranch ? rootBranch->previousSlot(this) : nullptr; }
+landingSlot* landingSlot::previousSlot() {
+    return rootBranch ? rootBranch->previousSlot(this) : nullptr;
+}

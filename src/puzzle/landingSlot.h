@@ -8,7 +8,7 @@ class Branch;
 
 class landingSlot : public engine::Component {
     ENGINE_COMPONENT(landingSlot)
-public:
+  public:
     engine::Ref<Branch> rootBranch;
     int index = 0;
     engine::Ref<Bird> activeBird;

@@ -23,16 +23,26 @@ int increase(const char* key, int def) {
 
 }  // namespace
 
-int savedProgress::getActiveLevel() { return engine::KeyValueStore::instance().GetInt(kActiveLevel, 0); }
+int savedProgress::getActiveLevel() {
+    return engine::KeyValueStore::instance().GetInt(kActiveLevel, 0);
+}
 
 int savedProgress::GetActiveRankedLevel() {
     return engine::KeyValueStore::instance().GetInt(kActiveRankedLevel, 3);
 }
 
-int savedProgress::increaseActiveLevel() { return increase(kActiveLevel, 0); }
+int savedProgress::increaseActiveLevel() {
+    return increase(kActiveLevel, 0);
+}
 
-int savedProgress::IncreaseActiveRankedLevel() { return increase(kActiveRankedLevel, 3); }
+int savedProgress::IncreaseActiveRankedLevel() {
+    return increase(kActiveRankedLevel, 3);
+}
 
-bool savedProgress::isRatePressed() { return engine::KeyValueStore::instance().GetInt(kRatePressed, 0) > 0; }
+bool savedProgress::isRatePressed() {
+    return engine::KeyValueStore::instance().GetInt(kRatePressed, 0) > 0;
+}
 
-void savedProgress::ratePressed() { increase(kRatePressed, 0); }
+void savedProgress::ratePressed() {
+    increase(kRatePressed, 0);
+}

@@ -3,7 +3,7 @@
 // so a value survives an abrupt end of the app.
 
 class savedProgress {
-public:
+  public:
     // The level of the next normal game ("activeLevel", default 0: the tutorial).
     static int getActiveLevel();
     // The level of the next ranked game ("activeRankedLevel", default 3).

@@ -8,7 +8,7 @@ class Text;
 
 class scoreUI : public engine::Component {
     ENGINE_COMPONENT(scoreUI)
-public:
+  public:
     engine::Ref<engine::Text> comboText;
     engine::Ref<engine::Text> scoreText;
 

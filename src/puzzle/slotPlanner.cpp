@@ -67,7 +67,8 @@ bool slotPlanner::isValid(const std::vector<std::vector<int>>& board, const std:
     auto b = board;
     for (size_t n = 0; n < kinds.size(); ++n) {
         const Placement& pl = p.placements[n];
-        if (pl.branch < 0 || pl.branch >= int(b.size()) || pl.slot < 0 || pl.slot >= int(b[size_t(pl.branch)].size()))
+        if (pl.branch < 0 || pl.branch >= int(b.size()) || pl.slot < 0 ||
+            pl.slot >= int(b[size_t(pl.branch)].size()))
             return false;
         if (b[size_t(pl.branch)][size_t(pl.slot)] != kFree) return false;
         b[size_t(pl.branch)][size_t(pl.slot)] = kinds[n];
@@ -75,8 +76,10 @@ bool slotPlanner::isValid(const std::vector<std::vector<int>>& board, const std:
     for (auto& branch : b) {
         bool seenBird = false;
         for (size_t i = 0; i < branch.size(); ++i) {
-            if (branch[i] != kFree) seenBird = true;
-            else if (seenBird) return false;  // a gap behind a bird
+            if (branch[i] != kFree)
+                seenBird = true;
+            else if (seenBird)
+                return false;  // a gap behind a bird
             if (i > 0 && branch[i] != kFree && branch[i] == branch[i - 1]) return false;
         }
     }

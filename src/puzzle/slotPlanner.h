@@ -7,7 +7,7 @@
 #include <vector>
 
 class slotPlanner {
-public:
+  public:
     static constexpr int kFree = -1;
     static constexpr int kMaxAttempts = 64;
 
@@ -27,9 +27,10 @@ public:
 
     // True when every entry is placed on a distinct free slot, branches stay filled from the back
     // without gaps and no two neighbours share a kind.
-    static bool isValid(const std::vector<std::vector<int>>& board, const std::vector<int>& kinds, const Plan& p);
+    static bool isValid(const std::vector<std::vector<int>>& board, const std::vector<int>& kinds,
+                        const Plan& p);
 
-private:
+  private:
     static bool candidate(const std::vector<int>& branch, int slot, int kind);
     static bool randomAttempt(std::vector<std::vector<int>> board, const std::vector<int>& kinds,
                               std::vector<Placement>& out);

@@ -59,7 +59,8 @@ void tapManager::moveSelectionTo(Branch* branch) {
     // would leave the mission waiting for a move that can no longer come.
     gameManager* gm = gameManager::Instance();
     tutorialMission* mission = gm ? gm->isTutorialActive() : nullptr;
-    if (mission && mission->m_mission == tutorialMission::mission::selectBranch && mission->willSelectBranch.get() != branch)
+    if (mission && mission->m_mission == tutorialMission::mission::selectBranch &&
+        mission->willSelectBranch.get() != branch)
         return;
     auto copy = selectedBirds;
     for (auto& bird : copy) {

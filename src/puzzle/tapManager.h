@@ -9,7 +9,7 @@ class Branch;
 
 class tapManager : public engine::Component {
     ENGINE_COMPONENT(tapManager)
-public:
+  public:
     static tapManager* Instance() { return _instance.get(); }
 
     std::vector<engine::Ref<Bird>> selectedBirds;
@@ -23,7 +23,7 @@ public:
     void tappedBranch(Branch* branch);
     void tappedBird(Bird* bird);
 
-private:
+  private:
     static inline engine::Ref<tapManager> _instance;
     void shuffle(Branch* branch);
     void moveSelectionTo(Branch* branch);

@@ -4,8 +4,10 @@
 
 class timeEndPopup : public engine::Component {
     ENGINE_COMPONENT(timeEndPopup)
-public:
-    void fields(engine::FieldVisitor& v) override { v.method("restartPressed", [this] { restartPressed(); }); }
+  public:
+    void fields(engine::FieldVisitor& v) override {
+        v.method("restartPressed", [this] { restartPressed(); });
+    }
 
     void restartPressed();
 };

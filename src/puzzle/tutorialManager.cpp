@@ -25,7 +25,9 @@ void tutorialManager::OnEnable() {
     returnHome_ = engine::Subscription(main_manager::OnReturnHome, [this] { OnReturnHome(); });
 }
 
-void tutorialManager::OnDisable() { returnHome_.reset(); }
+void tutorialManager::OnDisable() {
+    returnHome_.reset();
+}
 
 engine::Sequence tutorialManager::begin() {
     if (!missions.empty()) activateMission(missions.front().get());
@@ -80,8 +82,11 @@ void tutorialManager::placeHighlight() {
     setActive(maskObj, true);
     engine::Rect r = GetObjectCanvasRect(*target);
     if (mask) mask->setAnchoredPosition({r.x, r.y});
-    if (fingerRect) fingerRect->setAnchoredPosition({r.x + mission->fingerOffset.x, r.y + mission->fingerOffset.y});
-    if (mask) SetSizeAroundPivot(*mask, {r.width * mission->dimensionMultiplier, r.height * mission->dimensionMultiplier});
+    if (fingerRect)
+        fingerRect->setAnchoredPosition({r.x + mission->fingerOffset.x, r.y + mission->fingerOffset.y});
+    if (mask)
+        SetSizeAroundPivot(*mask,
+                           {r.width * mission->dimensionMultiplier, r.height * mission->dimensionMultiplier});
     if (mission->popupMessage)
         if (auto* rt = mission->popupMessage->GetComponent<engine::RectTransform>())
             rt->setAnchoredPosition({r.x + mission->popupOffset.x, r.y + mission->popupOffset.y});

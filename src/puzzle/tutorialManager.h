@@ -11,7 +11,7 @@ class tutorialMission;
 
 class tutorialManager : public engine::Component {
     ENGINE_COMPONENT(tutorialManager)
-public:
+  public:
     static tutorialManager* Instance() { return _instance.get(); }
 
     bool isCompleted = false;
@@ -34,13 +34,13 @@ public:
     void placeHighlight();
     engine::Rect GetObjectCanvasRect(engine::GameObject& obj) const;
     void activateMission(tutorialMission* mission);
-    engine::Sequence instantiatePopup(std::string popupString, engine::Vector2 pos, engine::Ref<tutorialMission> mission,
-                                      float delay);
+    engine::Sequence instantiatePopup(std::string popupString, engine::Vector2 pos,
+                                      engine::Ref<tutorialMission> mission, float delay);
     void missionComplete(tutorialMission* p_mission);
     tutorialMission* getNextMission(tutorialMission* mission) const;
     bool checkTutorialDone() const;
 
-private:
+  private:
     static inline engine::Ref<tutorialManager> _instance;
     engine::Subscription returnHome_;
     engine::Sequence begin();

@@ -62,6 +62,10 @@ void tutorialMission::setDone() {
     if (popupMessage) engine::Destroy(&popupMessage->gameObject());
 }
 
-void tutorialMission::setPopup(::popupMessage* p) { popupMessage = p; }
+void tutorialMission::setPopup(::popupMessage* p) {
+    popupMessage = p;
+}
 
-void tutorialMission::setWillBranchSelect(Branch* b) { willSelectBranch = b; }
+void tutorialMission::setWillBranchSelect(Branch* b) {
+    willSelectBranch = b;
+}

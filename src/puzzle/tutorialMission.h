@@ -12,7 +12,7 @@ class popupMessage;
 
 class tutorialMission : public engine::Component {
     ENGINE_COMPONENT(tutorialMission)
-public:
+  public:
     enum class mission { selectBird = 0, selectBranch = 1, waitAndShowMessage = 2 };
 
     engine::Ref<::popupMessage> popupMessage;

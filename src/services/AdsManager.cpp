@@ -31,8 +31,10 @@ void AdsManager::fields(engine::FieldVisitor& v) {
 
 void AdsManager::Awake() {
     // A second instance removes its object but still starts the SDK like the first.
-    if (instance && instance.get() != this) engine::Destroy(&gameObject());
-    else instance = this;
+    if (instance && instance.get() != this)
+        engine::Destroy(&gameObject());
+    else
+        instance = this;
 
     adsTypes.entries.clear();
     adsTypes[AdsType::Shuffle] = "shuffle";
@@ -40,8 +42,9 @@ void AdsManager::Awake() {
     adsTypes[AdsType::Time] = "time";
     adsTypes[AdsType::Random] = "random";
 
-    AdMediation::Init(engine::Config::getString("adsAppKey"),
-                      {engine::ads::AdUnit::RewardedVideo, engine::ads::AdUnit::Interstitial, engine::ads::AdUnit::Banner});
+    AdMediation::Init(
+        engine::Config::getString("adsAppKey"),
+        {engine::ads::AdUnit::RewardedVideo, engine::ads::AdUnit::Interstitial, engine::ads::AdUnit::Banner});
     AdMediation::SetMetaData("is_test_suite", "enable");
     AdMediation::onSdkInitializationCompletedEvent.add([] { SdkInitializationCompletedEvent(); });
     AdMediation::ValidateIntegration();
@@ -52,10 +55,14 @@ void AdsManager::Awake() {
 void AdsManager::OnEnable() {
     subscriptions_.clear();
     auto& s = subscriptions_;
-    s.emplace_back(AdMediation::RewardedVideoOnAdOpenedEvent, [this](AdInfo i) { RewardedVideoOnAdOpenedEvent(i); });
-    s.emplace_back(AdMediation::RewardedVideoOnAdClosedEvent, [this](AdInfo i) { RewardedVideoOnAdClosedEvent(i); });
-    s.emplace_back(AdMediation::RewardedVideoOnAdAvailableEvent, [this](AdInfo i) { RewardedVideoOnAdAvailable(i); });
-    s.emplace_back(AdMediation::RewardedVideoOnAdUnavailableEvent, [this] { RewardedVideoOnAdUnavailable(); });
+    s.emplace_back(AdMediation::RewardedVideoOnAdOpenedEvent,
+                   [this](AdInfo i) { RewardedVideoOnAdOpenedEvent(i); });
+    s.emplace_back(AdMediation::RewardedVideoOnAdClosedEvent,
+                   [this](AdInfo i) { RewardedVideoOnAdClosedEvent(i); });
+    s.emplace_back(AdMediation::RewardedVideoOnAdAvailableEvent,
+                   [this](AdInfo i) { RewardedVideoOnAdAvailable(i); });
+    s.emplace_back(AdMediation::RewardedVideoOnAdUnavailableEvent,
+                   [this] { RewardedVideoOnAdUnavailable(); });
     s.emplace_back(AdMediation::RewardedVideoOnAdShowFailedEvent,
                    [this](AdError e, AdInfo i) { RewardedVideoOnAdShowFailedEvent(e, i); });
     s.emplace_back(AdMediation::RewardedVideoOnAdRewardedEvent,
@@ -63,36 +70,49 @@ void AdsManager::OnEnable() {
     s.emplace_back(AdMediation::RewardedVideoOnAdClickedEvent,
                    [this](Placement p, AdInfo i) { RewardedVideoOnAdClickedEvent(p, i); });
 
-    s.emplace_back(AdMediation::InterstitialOnAdReadyEvent, [this](AdInfo i) { InterstitialOnAdReadyEvent(i); });
-    s.emplace_back(AdMediation::InterstitialOnAdLoadFailedEvent, [this](AdError e) { InterstitialOnAdLoadFailed(e); });
-    s.emplace_back(AdMediation::InterstitialOnAdOpenedEvent, [this](AdInfo i) { InterstitialOnAdOpenedEvent(i); });
-    s.emplace_back(AdMediation::InterstitialOnAdClickedEvent, [this](AdInfo i) { InterstitialOnAdClickedEvent(i); });
+    s.emplace_back(AdMediation::InterstitialOnAdReadyEvent,
+                   [this](AdInfo i) { InterstitialOnAdReadyEvent(i); });
+    s.emplace_back(AdMediation::InterstitialOnAdLoadFailedEvent,
+                   [this](AdError e) { InterstitialOnAdLoadFailed(e); });
+    s.emplace_back(AdMediation::InterstitialOnAdOpenedEvent,
+                   [this](AdInfo i) { InterstitialOnAdOpenedEvent(i); });
+    s.emplace_back(AdMediation::InterstitialOnAdClickedEvent,
+                   [this](AdInfo i) { InterstitialOnAdClickedEvent(i); });
     s.emplace_back(AdMediation::InterstitialOnAdShowSucceededEvent,
                    [this](AdInfo i) { InterstitialOnAdShowSucceededEvent(i); });
     s.emplace_back(AdMediation::InterstitialOnAdShowFailedEvent,
                    [this](AdError e, AdInfo i) { InterstitialOnAdShowFailedEvent(e, i); });
-    s.emplace_back(AdMediation::InterstitialOnAdClosedEvent, [this](AdInfo i) { InterstitialOnAdClosedEvent(i); });
+    s.emplace_back(AdMediation::InterstitialOnAdClosedEvent,
+                   [this](AdInfo i) { InterstitialOnAdClosedEvent(i); });
 
     s.emplace_back(AdMediation::BannerOnAdLoadedEvent, [this](AdInfo i) { BannerOnAdLoadedEvent(i); });
-    s.emplace_back(AdMediation::BannerOnAdLoadFailedEvent, [this](AdError e) { BannerOnAdLoadFailedEvent(e); });
+    s.emplace_back(AdMediation::BannerOnAdLoadFailedEvent,
+                   [this](AdError e) { BannerOnAdLoadFailedEvent(e); });
     s.emplace_back(AdMediation::BannerOnAdClickedEvent, [this](AdInfo i) { BannerOnAdClickedEvent(i); });
-    s.emplace_back(AdMediation::BannerOnAdScreenPresentedEvent, [this](AdInfo i) { BannerOnAdScreenPresentedEvent(i); });
-    s.emplace_back(AdMediation::BannerOnAdScreenDismissedEvent, [this](AdInfo i) { BannerOnAdScreenDismissedEvent(i); });
-    s.emplace_back(AdMediation::BannerOnAdLeftApplicationEvent, [this](AdInfo i) { BannerOnAdLeftApplicationEvent(i); });
+    s.emplace_back(AdMediation::BannerOnAdScreenPresentedEvent,
+                   [this](AdInfo i) { BannerOnAdScreenPresentedEvent(i); });
+    s.emplace_back(AdMediation::BannerOnAdScreenDismissedEvent,
+                   [this](AdInfo i) { BannerOnAdScreenDismissedEvent(i); });
+    s.emplace_back(AdMediation::BannerOnAdLeftApplicationEvent,
+                   [this](AdInfo i) { BannerOnAdLeftApplicationEvent(i); });
 
     s.emplace_back(gameManager::OnGameEnd, [this](int l, bool r) { GameEnd(l, r); });
     s.emplace_back(gameManager::OnGameStart, [this](int l, bool r) { GameStarted(l, r); });
     s.emplace_back(main_manager::OnReturnHome, [this] { ShowBanner(); });
 }
 
-void AdsManager::OnDisable() { subscriptions_.clear(); }
+void AdsManager::OnDisable() {
+    subscriptions_.clear();
+}
 
 // ---- requests from the game ----
 
 void AdsManager::ShowRewardAds(AdsType adsType) {
     activeADS = adsType;
-    if (AdMediation::IsRewardedVideoAvailable()) AdMediation::ShowRewardedVideo();
-    else Log::info("IronSource Rewarded Video is not available");
+    if (AdMediation::IsRewardedVideoAvailable())
+        AdMediation::ShowRewardedVideo();
+    else
+        Log::info("IronSource Rewarded Video is not available");
 }
 
 void AdsManager::ShowInterstitial() {
@@ -117,7 +137,9 @@ void AdsManager::GameEnd(int level, bool) {
     ShowBanner();
 }
 
-void AdsManager::GameStarted(int, bool) { AdMediation::HideBanner(); }
+void AdsManager::GameStarted(int, bool) {
+    AdMediation::HideBanner();
+}
 
 // ---- rewards ----
 
@@ -137,15 +159,24 @@ const char* AdsManager::adsTypeName(AdsType t) {
 void AdsManager::giveReward(AdsType adsType) {
     Log::info(std::string("Reward Given for Ads Type: ") + adsTypeName(adsType));
     switch (adsType) {
-        case AdsType::Shuffle: shuffle(); break;
-        case AdsType::Time: addTime(); break;
-        case AdsType::Branch: giveBranch(); break;
-        case AdsType::Random: break;
+        case AdsType::Shuffle:
+            shuffle();
+            break;
+        case AdsType::Time:
+            addTime();
+            break;
+        case AdsType::Branch:
+            giveBranch();
+            break;
+        case AdsType::Random:
+            break;
     }
     gameManager* gm = gameManager::Instance();
     if (!gm) return;
-    if (gm->isGameFinished) Log::info("Game Finished No Resume Timer after reward");
-    else gm->resumeTimer();
+    if (gm->isGameFinished)
+        Log::info("Game Finished No Resume Timer after reward");
+    else
+        gm->resumeTimer();
 }
 
 void AdsManager::shuffle() {
@@ -156,7 +187,8 @@ void AdsManager::shuffle() {
 void AdsManager::addTime() {
     if (gameManager* gm = gameManager::Instance()) gm->addTime(kTimeReward);
     if (ui_manager* ui = ui_manager::Instance(); ui && ui->timeEndPopUp) ui->timeEndPopUp->SetActive(false);
-    engine::ProgressionAnalytics::NewDesignEvent("addTime:" + std::to_string(savedProgress::getActiveLevel()));
+    engine::ProgressionAnalytics::NewDesignEvent("addTime:" +
+                                                 std::to_string(savedProgress::getActiveLevel()));
     Log::info("Time Added");
 }
 
@@ -181,9 +213,13 @@ void AdsManager::RewardedVideoOnAdClosedEvent(const AdInfo&) {
     }
 }
 
-void AdsManager::RewardedVideoOnAdAvailable(const AdInfo&) { Log::info("Rewarded Video Ad Available"); }
+void AdsManager::RewardedVideoOnAdAvailable(const AdInfo&) {
+    Log::info("Rewarded Video Ad Available");
+}
 
-void AdsManager::RewardedVideoOnAdUnavailable() { Log::info("Rewarded Video Ad Unavailable"); }
+void AdsManager::RewardedVideoOnAdUnavailable() {
+    Log::info("Rewarded Video Ad Unavailable");
+}
 
 void AdsManager::RewardedVideoOnAdShowFailedEvent(const AdError& error, const AdInfo&) {
     Log::error("Rewarded Video Ad Show Failed: " + error.toString());
@@ -200,17 +236,25 @@ void AdsManager::RewardedVideoOnAdClickedEvent(const Placement& placement, const
 
 // ---- interstitial callbacks ----
 
-void AdsManager::InterstitialOnAdReadyEvent(const AdInfo&) { Log::info("Interstitial Ad Ready"); }
+void AdsManager::InterstitialOnAdReadyEvent(const AdInfo&) {
+    Log::info("Interstitial Ad Ready");
+}
 
 void AdsManager::InterstitialOnAdLoadFailed(const AdError& error) {
     Log::error("Interstitial Ad Load Failed: " + error.toString());
 }
 
-void AdsManager::InterstitialOnAdOpenedEvent(const AdInfo&) { Log::info("Interstitial Ad Opened"); }
+void AdsManager::InterstitialOnAdOpenedEvent(const AdInfo&) {
+    Log::info("Interstitial Ad Opened");
+}
 
-void AdsManager::InterstitialOnAdClickedEvent(const AdInfo&) { Log::info("Interstitial Ad Clicked"); }
+void AdsManager::InterstitialOnAdClickedEvent(const AdInfo&) {
+    Log::info("Interstitial Ad Clicked");
+}
 
-void AdsManager::InterstitialOnAdShowSucceededEvent(const AdInfo&) { Log::info("Interstitial Ad Show Succeeded"); }
+void AdsManager::InterstitialOnAdShowSucceededEvent(const AdInfo&) {
+    Log::info("Interstitial Ad Show Succeeded");
+}
 
 void AdsManager::InterstitialOnAdShowFailedEvent(const AdError& error, const AdInfo&) {
     Log::error("Interstitial Ad Show Failed: " + error.toString());
@@ -228,9 +272,13 @@ void AdsManager::BannerOnAdLoadedEvent(const AdInfo& info) {
     ShowBanner();
 }
 
-void AdsManager::BannerOnAdLoadFailedEvent(const AdError& error) { Log::info("Banner Ad Load Failed: " + error.toString()); }
+void AdsManager::BannerOnAdLoadFailedEvent(const AdError& error) {
+    Log::info("Banner Ad Load Failed: " + error.toString());
+}
 
-void AdsManager::BannerOnAdClickedEvent(const AdInfo& info) { Log::info("Banner Ad Clicked: " + info.toString()); }
+void AdsManager::BannerOnAdClickedEvent(const AdInfo& info) {
+    Log::info("Banner Ad Clicked: " + info.toString());
+}
 
 void AdsManager::BannerOnAdScreenPresentedEvent(const AdInfo& info) {
     Log::info("Banner Ad Screen Presented: " + info.toString());

@@ -11,7 +11,7 @@
 
 class AdsManager : public engine::Component {
     ENGINE_COMPONENT(AdsManager)
-public:
+  public:
     enum class AdsType { Shuffle = 0, Time = 1, Branch = 2, Random = 3 };
 
     bool grantReward = false;
@@ -44,8 +44,10 @@ public:
     void RewardedVideoOnAdAvailable(const engine::ads::AdInfo& info);
     void RewardedVideoOnAdUnavailable();
     void RewardedVideoOnAdShowFailedEvent(const engine::ads::AdError& error, const engine::ads::AdInfo& info);
-    void RewardedVideoOnAdRewardedEvent(const engine::ads::Placement& placement, const engine::ads::AdInfo& info);
-    void RewardedVideoOnAdClickedEvent(const engine::ads::Placement& placement, const engine::ads::AdInfo& info);
+    void RewardedVideoOnAdRewardedEvent(const engine::ads::Placement& placement,
+                                        const engine::ads::AdInfo& info);
+    void RewardedVideoOnAdClickedEvent(const engine::ads::Placement& placement,
+                                       const engine::ads::AdInfo& info);
 
     void InterstitialOnAdReadyEvent(const engine::ads::AdInfo& info);
     void InterstitialOnAdLoadFailed(const engine::ads::AdError& error);
@@ -64,9 +66,10 @@ public:
 
     static const char* adsTypeName(AdsType t);
 
-private:
+  private:
     std::vector<engine::Subscription> subscriptions_;
 };
 
-ENGINE_ENUM_NAMES(AdsManager::AdsType, {AdsManager::AdsType::Shuffle, "Shuffle"}, {AdsManager::AdsType::Time, "Time"},
-                  {AdsManager::AdsType::Branch, "Branch"}, {AdsManager::AdsType::Random, "Random"})
+ENGINE_ENUM_NAMES(AdsManager::AdsType, {AdsManager::AdsType::Shuffle, "Shuffle"},
+                  {AdsManager::AdsType::Time, "Time"}, {AdsManager::AdsType::Branch, "Branch"},
+                  {AdsManager::AdsType::Random, "Random"})

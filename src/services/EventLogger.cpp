@@ -18,9 +18,10 @@ void EventLogger::Awake() {
 
 void EventLogger::OnEnable() {
     gameStart_ = engine::Subscription(gameManager::OnGameStart, [this](int l, bool r) { OnGameStart(l, r); });
-    gameEnd_ = engine::Subscription(gameManager::OnGameEnd, [this](int l, bool r) { OnLevelCompleted(l, r); });
-    buttonPressed_ =
-        engine::Subscription(gameManager::OnButtonPressed, [this](std::string name) { OnButtonPressed(name); });
+    gameEnd_ =
+        engine::Subscription(gameManager::OnGameEnd, [this](int l, bool r) { OnLevelCompleted(l, r); });
+    buttonPressed_ = engine::Subscription(gameManager::OnButtonPressed,
+                                          [this](std::string name) { OnButtonPressed(name); });
 }
 
 void EventLogger::OnDisable() {
@@ -30,8 +31,9 @@ void EventLogger::OnDisable() {
 }
 
 void EventLogger::OnGameStart(int levelNO, bool isRanked) {
-    EventAnalytics::LogEvent("game_start", {EventAnalytics::Parameter::Long("levelNO", int64_t(levelNO)),
-                                            EventAnalytics::Parameter::Text("isRanked", isRanked ? "true" : "false")});
+    EventAnalytics::LogEvent("game_start",
+                             {EventAnalytics::Parameter::Long("levelNO", int64_t(levelNO)),
+                              EventAnalytics::Parameter::Text("isRanked", isRanked ? "true" : "false")});
 }
 
 void EventLogger::OnLevelCompleted(int levelNO, bool isRanked) {

@@ -7,7 +7,7 @@
 
 class EventLogger : public engine::Component {
     ENGINE_COMPONENT(EventLogger)
-public:
+  public:
     static inline engine::Ref<EventLogger> Instance;
 
     void Awake() override;
@@ -18,6 +18,6 @@ public:
     void OnLevelCompleted(int levelNO, bool isRanked);
     void OnButtonPressed(const std::string& buttonName);
 
-private:
+  private:
     engine::Subscription gameStart_, gameEnd_, buttonPressed_;
 };

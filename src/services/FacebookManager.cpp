@@ -22,8 +22,12 @@ void FacebookManager::Awake() {
 }
 
 void FacebookManager::InitCallback() {
-    if (SocialSdk::IsInitialized()) SocialSdk::ActivateApp();
-    else engine::Log::info("Failed to Initialize the Facebook SDK");
+    if (SocialSdk::IsInitialized())
+        SocialSdk::ActivateApp();
+    else
+        engine::Log::info("Failed to Initialize the Facebook SDK");
 }
 
-void FacebookManager::OnHideGame(bool isGameShown) { engine::Time::timeScale = isGameShown ? 1.0f : 0.0f; }
+void FacebookManager::OnHideGame(bool isGameShown) {
+    engine::Time::timeScale = isGameShown ? 1.0f : 0.0f;
+}

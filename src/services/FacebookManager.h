@@ -5,7 +5,7 @@
 
 class FacebookManager : public engine::Component {
     ENGINE_COMPONENT(FacebookManager)
-public:
+  public:
     void Awake() override;
 
     void InitCallback();

@@ -38,9 +38,13 @@ void RemoteConfig::OnLogin() {
 
 void RemoteConfig::ApplyRemoteConfig(const engine::gameservices::ConfigResponse& response) {
     switch (response.requestOrigin) {
-        case ConfigOrigin::Default: SetDefaultValues(); break;
+        case ConfigOrigin::Default:
+            SetDefaultValues();
+            break;
         case ConfigOrigin::Cached:
-        case ConfigOrigin::Remote: FetchRemoteValues(); break;
+        case ConfigOrigin::Remote:
+            FetchRemoteValues();
+            break;
     }
     ApplySettings();
 }

@@ -11,7 +11,7 @@ struct ConfigResponse;
 
 class RemoteConfig : public engine::Component {
     ENGINE_COMPONENT(RemoteConfig)
-public:
+  public:
     using RemoteConfigFetched = engine::Event<>;
     // Raised after every applied fetch.
     static inline RemoteConfigFetched OnRemoteConfigFetched;

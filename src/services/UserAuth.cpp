@@ -25,7 +25,9 @@ void UserAuth::Start() {
     StartCoroutine(StartAsync());
 }
 
-engine::Sequence UserAuth::StartAsync() { co_await Login(); }
+engine::Sequence UserAuth::StartAsync() {
+    co_await Login();
+}
 
 engine::Sequence UserAuth::Login() {
     co_await GameServices::InitializeAsync();
@@ -59,4 +61,6 @@ void UserAuth::UserLoginSuccess() {
     OnUserLogin.raise();
 }
 
-void UserAuth::LogPlayerID() { engine::Log::info("Player ID: " + AuthenticationService::Instance()->PlayerId()); }
+void UserAuth::LogPlayerID() {
+    engine::Log::info("Player ID: " + AuthenticationService::Instance()->PlayerId());
+}

@@ -7,7 +7,7 @@
 
 class UserAuth : public engine::Component {
     ENGINE_COMPONENT(UserAuth)
-public:
+  public:
     using ServicesInitialized = engine::Event<>;
     using ServicesLogin = engine::Event<>;
     using UserLogin = engine::Event<>;
@@ -31,6 +31,6 @@ public:
     void UserLoginSuccess();
     void LogPlayerID();
 
-private:
+  private:
     engine::Sequence StartAsync();
 };

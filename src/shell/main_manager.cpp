@@ -107,8 +107,8 @@ void main_manager::OnRankedButtonPressed() {
 }
 
 void main_manager::HomeButton() {
-    gameManager* gm = gameManager::Instance();
-    if (gm && gm->ActiveGameMode && gm->ActiveGameMode->isRanked()) StartCoroutine(RestAPI::EndGame(0));
+    gameManager* game = gameManager::Instance();
+    if (game && game->ActiveGameMode && game->ActiveGameMode->isRanked()) StartCoroutine(RestAPI::EndGame(0));
     gameCanvas->SetActive(false);
     menuCanvas->SetActive(true);
     SetLevelTexts();

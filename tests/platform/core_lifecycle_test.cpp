@@ -191,3 +191,16 @@ TEST_F(Lifecycle, SetParentKeepsWorldPosition) {
     EXPECT_NEAR(c->transform().localPosition().x, 1, 1e-4);
     EXPECT_EQ(scene.find("P/C"), c);
 }
+
+TEST(SceneUnload, RunsDisableAndDestroyStepsSoStaticHandlersGoWithTheScene) {
+    journal.clear();
+    {
+        Scene scene;
+        addProbe(scene.createObject("A"), "a");
+        GameObject* off = scene.createObject("B");
+        addProbe(off, "b");
+        off->SetActive(false);
+        journal.clear();
+    }
+    EXPECT_EQ(journal, (Journal{"a.OnDisable", "a.OnDestroy", "b.OnDestroy"}));
+}

@@ -26,14 +26,14 @@
 #include "puzzle/tapManager.h"
 
 class PuzzleFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.0f / 30.0f;
 
     void SetUp() override {
         namespace fs = std::filesystem;
         dataDir = fs::temp_directory_path() /
-                  ("puzzle-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                   std::to_string(::getpid()));
+                  ("puzzle-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(::getpid()));
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
         store.open(dataDir.string());
@@ -61,13 +61,15 @@ protected:
         fs::path assets = GAME_ASSETS_DIR;
         std::vector<std::pair<std::string, nlohmann::json>> templates;
         for (auto& e : fs::directory_iterator(assets / "templates"))
-            if (e.path().extension() == ".json") templates.emplace_back(e.path().stem().string(), readJson(e.path()));
+            if (e.path().extension() == ".json")
+                templates.emplace_back(e.path().stem().string(), readJson(e.path()));
         nlohmann::json board = readJson(assets / "scene" / "10-board.json");
         for (auto& o : board["objects"])
             if (o["name"] == "GameManager")
                 for (auto& c : o["components"])
                     if (c["type"] == "gameManager")
-                        for (const char* k : {"timeText", "scoreText", "timerText", "leftBarBg", "rightBarBg", "tutorials"})
+                        for (const char* k :
+                             {"timeText", "scoreText", "timerText", "leftBarBg", "rightBarBg", "tutorials"})
                             if (k != std::string("tutorials") || !tutorial) c.erase(k);
         std::vector<std::pair<std::string, nlohmann::json>> files{{"10-board.json", board}};
         if (tutorial) {

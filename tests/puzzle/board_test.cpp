@@ -27,7 +27,8 @@ struct LooseBranch {
             branch->slots.push_back(slot);
             byIndex[size_t(idx)] = slot;
         }
-        for (int i = 0; i < 4; ++i) birds[i] = scene.createObject("Bird" + std::to_string(i))->AddComponent<Bird>();
+        for (int i = 0; i < 4; ++i)
+            birds[i] = scene.createObject("Bird" + std::to_string(i))->AddComponent<Bird>();
         scene.endBuild();
     }
     void fill(std::initializer_list<int> indices) {
@@ -84,7 +85,7 @@ TEST(BoardModel, BirdsOnBranchAreFrontFirstAndNullBirdIsRefused) {
 TEST(BoardModel, SizeOfAGeneratedLevelByStoredLevel) {
     struct Case {
         int level, kinds, branches;
-    } cases[] = {{3, 3, 4}, {4, 3, 4}, {5, 4, 5}, {9, 4, 5}, {10, 5, 6}, {15, 6, 7},
+    } cases[] = {{3, 3, 4},  {4, 3, 4},  {5, 4, 5},  {9, 4, 5},   {10, 5, 6},  {15, 6, 7},
                  {20, 7, 8}, {25, 8, 9}, {29, 8, 9}, {30, 9, 10}, {31, 9, 10}, {1000, 9, 10}};
     for (auto& c : cases) {
         EXPECT_EQ(Level::kindCount(c.level), c.kinds) << c.level;
@@ -138,8 +139,11 @@ TEST_F(BoardScene, TreeHeightsFollowTheScreenShapeAndBranchCount) {
     struct Case {
         int width, height, branches;
         float y;
-    } cases[] = {{1080, 2340, 10, 21.6f}, {1080, 2340, 4, 21.6f}, {1536, 2048, 9, 15.2f},
-                 {1536, 2048, 10, 15.2f}, {1536, 2048, 8, 21.6f}};
+    } cases[] = {{1080, 2340, 10, 21.6f},
+                 {1080, 2340, 4, 21.6f},
+                 {1536, 2048, 9, 15.2f},
+                 {1536, 2048, 10, 15.2f},
+                 {1536, 2048, 8, 21.6f}};
     loadBoard();
     start(30);
     for (auto& c : cases) {

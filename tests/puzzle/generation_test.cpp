@@ -10,7 +10,7 @@ class Generation : public PuzzleFixture {};
 TEST_F(Generation, EveryGeneratedLevelPlacesEveryBirdUnderTheRules) {
     struct Case {
         int level, birds, branches, time;
-    } cases[] = {{3, 9, 4, 63}, {4, 9, 4, 63}, {7, 12, 5, 84}, {12, 15, 6, 105}, {17, 18, 7, 126},
+    } cases[] = {{3, 9, 4, 63},    {4, 9, 4, 63},    {7, 12, 5, 84},    {12, 15, 6, 105}, {17, 18, 7, 126},
                  {22, 21, 8, 147}, {29, 24, 9, 168}, {30, 27, 10, 189}, {77, 27, 10, 189}};
     loadBoard();
     for (auto& c : cases)
@@ -43,7 +43,8 @@ TEST_F(Generation, EveryGeneratedLevelPlacesEveryBirdUnderTheRules) {
                         EXPECT_FALSE(seen) << "gap on branch " << b->branchIndex;
                     }
                     if (i > 0 && here && b->slots[i - 1]->getActiveBird()) {
-                        EXPECT_NE(here->m_name, b->slots[i - 1]->getActiveBird()->m_name) << "branch " << b->branchIndex;
+                        EXPECT_NE(here->m_name, b->slots[i - 1]->getActiveBird()->m_name)
+                            << "branch " << b->branchIndex;
                     }
                 }
             }
@@ -76,7 +77,8 @@ TEST_F(Generation, BirdsComeFromEverySpawnPlaceButTheLast) {
     loadBoard();
     start(30);
     auto last = gm->bornPlaces.back()->position();
-    for (auto& bird : gm->birds) EXPECT_GT(engine::Vector3::Distance(bird->transform().position(), last), 1.0f);
+    for (auto& bird : gm->birds)
+        EXPECT_GT(engine::Vector3::Distance(bird->transform().position(), last), 1.0f);
 }
 
 TEST_F(Generation, SizeFollowsTheStoredLevelAndClonesReplaceTheBaseTrees) {

@@ -12,8 +12,9 @@
 namespace {
 
 class Play : public PuzzleFixture {
-protected:
-    // Level 1: Left0 yellow,skyblue (front to back reversed below), Right1 skyblue,yellow, Left2 yellow, Right3 skyblue.
+  protected:
+    // Level 1: Left0 yellow,skyblue (front to back reversed below), Right1 skyblue,yellow, Left2 yellow,
+    // Right3 skyblue.
     void startLevel1() {
         loadBoard();
         start(1);
@@ -139,7 +140,7 @@ TEST_F(Play, RowCheckTable) {
     struct Case {
         std::vector<std::string> kinds;
         int released;
-    } cases[] = {{{"a", "a", "a"}, 3}, {{"a", "a", "b"}, 0}, {{"a", "b", "b"}, 0},
+    } cases[] = {{{"a", "a", "a"}, 3},      {{"a", "a", "b"}, 0},      {{"a", "b", "b"}, 0},
                  {{"b", "a", "a", "a"}, 3}, {{"a", "a", "a", "a"}, 4}, {{"a", "b", "a"}, 0}};
     for (auto& c : cases) {
         loadBoard();

@@ -1,3 +1,5 @@
+#include "puzzle/savedProgress.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,12 +7,11 @@
 
 #include "platform/store/KeyValueStore.h"
 #include "puzzle/GameMode.h"
-#include "puzzle/savedProgress.h"
 
 namespace {
 
 class SavedProgressTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("savedprogress-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

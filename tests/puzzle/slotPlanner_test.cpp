@@ -1,14 +1,17 @@
+#include "puzzle/slotPlanner.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Random.h"
 #include "puzzle/Level.h"
-#include "puzzle/slotPlanner.h"
 
 namespace {
 
 using Board = std::vector<std::vector<int>>;
 
-Board emptyBoard(int branches, int slots) { return Board(size_t(branches), std::vector<int>(size_t(slots), slotPlanner::kFree)); }
+Board emptyBoard(int branches, int slots) {
+    return Board(size_t(branches), std::vector<int>(size_t(slots), slotPlanner::kFree));
+}
 
 // k kinds drawn once and repeated three times, as the generator lists them.
 std::vector<int> kindList(int k) {

@@ -7,7 +7,7 @@
 namespace {
 
 class Tutorial : public PuzzleFixture {
-protected:
+  protected:
     tutorialManager* tutorial() { return gm->tutorials.find("gamePlay")->get(); }
     std::string mission() {
         tutorialMission* m = gm->isTutorialActive();

@@ -59,9 +59,12 @@ protected:
     }
 
     void SetUp() override {
-        if (!renderer() || dynamic_cast<NullRenderer*>(renderer().get())) {
+        if (dynamic_cast<NullRenderer*>(renderer().get())) {
             Scene probe;
-            GTEST_SKIP() << (renderer() ? renderer()->renderFrame(probe, 1, 1) : "no renderer");
+            std::string why = renderer()->renderFrame(probe, 1, 1);
+            // No EGL here is a reason to skip; a renderer that fails to start is a fault.
+            if (why.rfind("no OpenGL", 0) == 0) GTEST_SKIP() << why;
+            FAIL() << why;
         }
         Screen::width = W;
         Screen::height = H;
@@ -212,6 +215,27 @@ TEST_F(OffscreenRender, SkyGradientAndWeather) {
     for (int y = 130; y < 240; y += 2)
         for (int x = 0; x < W; x += 2) changed += snowy.at(x, y).brightness() > clear.at(x, y).brightness() + 60;
     EXPECT_GT(changed, 20) << "snowflakes over the sky";
+}
+
+// Fog fades what lies past its start distance toward the fog colour and leaves nearer things alone.
+TEST_F(OffscreenRender, FogFadesOnlyBeyondItsStart) {
+    struct Case {
+        float start, end;
+        bool fogged;
+    } cases[] = {{0, 8, true}, {50, 160, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+        SetUp();
+        box("Red", {}, {1, 1, 1}, {1, 0, 0, 1});
+        auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
+        sky->fog = 1;
+        sky->fogColor = {0, 0, 1, 1};
+        sky->fogStart = c.start;
+        sky->fogEnd = c.end;
+        Rgb px = render().at(60, 120);
+        if (c.fogged) EXPECT_GT(px.b, 120) << px;
+        else EXPECT_PRED2(isColour, px, 'r') << px;
+    }
 }
 
 TEST_F(OffscreenRender, UiImagesBlendAndClip) {

@@ -1,14 +1,16 @@
 // The ad-mediation stand-in on a bare scene: callbacks on later frames, the order of a rewarded show,
 // loads that fill or fail, the banner, and countdowns on unscaled time.
+#include "platform/sdk/ads/AdMediation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/core/Config.h"
+#include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/sdk/ads/AdMediation.h"
 #include "platform/ui/Button.h"
 
 using namespace engine::ads;
@@ -16,24 +18,35 @@ using namespace engine::ads;
 namespace {
 
 class AdMediationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Config::reset();
-        for (auto [k, v] : {std::pair{"adsInitSeconds", 0.2}, {"adsLoadSeconds", 0.3}, {"adsRewardedSeconds", 1.0},
+        for (auto [k, v] : {std::pair{"adsInitSeconds", 0.2},
+                            {"adsLoadSeconds", 0.3},
+                            {"adsRewardedSeconds", 1.0},
                             {"adsInterstitialSeconds", 0.5}})
             engine::Config::set(k, v);
         scene = std::make_unique<engine::Scene>();
         subs.emplace_back(AdMediation::onSdkInitializationCompletedEvent, [this] { seen.push_back("init"); });
-        subs.emplace_back(AdMediation::RewardedVideoOnAdAvailableEvent, [this](AdInfo) { seen.push_back("available"); });
-        subs.emplace_back(AdMediation::RewardedVideoOnAdUnavailableEvent, [this] { seen.push_back("unavailable"); });
-        subs.emplace_back(AdMediation::RewardedVideoOnAdOpenedEvent, [this](AdInfo) { seen.push_back("opened"); });
-        subs.emplace_back(AdMediation::RewardedVideoOnAdRewardedEvent, [this](Placement, AdInfo) { seen.push_back("rewarded"); });
-        subs.emplace_back(AdMediation::RewardedVideoOnAdClosedEvent, [this](AdInfo) { seen.push_back("closed"); });
-        subs.emplace_back(AdMediation::RewardedVideoOnAdShowFailedEvent,
-                          [this](AdError e, AdInfo) { seen.push_back("showFailed " + std::to_string(e.code)); });
-        subs.emplace_back(AdMediation::InterstitialOnAdReadyEvent, [this](AdInfo) { seen.push_back("ready"); });
-        subs.emplace_back(AdMediation::InterstitialOnAdLoadFailedEvent, [this](AdError) { seen.push_back("loadFailed"); });
-        subs.emplace_back(AdMediation::BannerOnAdLoadedEvent, [this](AdInfo) { seen.push_back("bannerLoaded"); });
+        subs.emplace_back(AdMediation::RewardedVideoOnAdAvailableEvent,
+                          [this](AdInfo) { seen.push_back("available"); });
+        subs.emplace_back(AdMediation::RewardedVideoOnAdUnavailableEvent,
+                          [this] { seen.push_back("unavailable"); });
+        subs.emplace_back(AdMediation::RewardedVideoOnAdOpenedEvent,
+                          [this](AdInfo) { seen.push_back("opened"); });
+        subs.emplace_back(AdMediation::RewardedVideoOnAdRewardedEvent,
+                          [this](Placement, AdInfo) { seen.push_back("rewarded"); });
+        subs.emplace_back(AdMediation::RewardedVideoOnAdClosedEvent,
+                          [this](AdInfo) { seen.push_back("closed"); });
+        subs.emplace_back(AdMediation::RewardedVideoOnAdShowFailedEvent, [this](AdError e, AdInfo) {
+            seen.push_back("showFailed " + std::to_string(e.code));
+        });
+        subs.emplace_back(AdMediation::InterstitialOnAdReadyEvent,
+                          [this](AdInfo) { seen.push_back("ready"); });
+        subs.emplace_back(AdMediation::InterstitialOnAdLoadFailedEvent,
+                          [this](AdError) { seen.push_back("loadFailed"); });
+        subs.emplace_back(AdMediation::BannerOnAdLoadedEvent,
+                          [this](AdInfo) { seen.push_back("bannerLoaded"); });
     }
     void TearDown() override {
         subs.clear();
@@ -102,6 +115,35 @@ TEST_F(AdMediationTest, SettingPutsTheRewardAfterTheClose) {
     ASSERT_TRUE(AdMediation::CloseAd());
     tick(0.1);
     EXPECT_EQ(seen, (std::vector<std::string>{"opened", "closed", "rewarded"}));
+}
+
+TEST_F(AdMediationTest, GameSeesNoTapWhileAFullScreenAdShows) {
+    initialised();
+    AdMediation::LoadInterstitial();
+    tick(0.4);
+    bool pressSeen = false;
+    engine::GameObject* probe = scene->createObject("Probe");
+    struct Probe : engine::Component {
+        const char* typeName() const override { return "Probe"; }
+        bool* seen = nullptr;
+        void Update() override {
+            if (engine::Input::GetMouseButtonDown(0)) *seen = true;
+        }
+    };
+    probe->AddComponent<Probe>()->seen = &pressSeen;
+    AdMediation::ShowInterstitial();
+    engine::Input::beginFrame();
+    engine::Input::press({10, 10});
+    scene->tick(1.0f / 30);
+    EXPECT_FALSE(pressSeen);
+    tick(0.6);
+    ASSERT_TRUE(AdMediation::CloseAd());
+    tick(0.1);
+    engine::Input::beginFrame();
+    engine::Input::press({10, 10});
+    scene->tick(1.0f / 30);
+    EXPECT_TRUE(pressSeen);
+    engine::Input::beginFrame();
 }
 
 TEST_F(AdMediationTest, ShowWithNothingLoadedFails) {

@@ -1,4 +1,6 @@
 // The analytics and game-services stand-ins on a bare scene.
+#include "platform/sdk/analytics/Analytics.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include "platform/core/Config.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
-#include "platform/sdk/analytics/Analytics.h"
 #include "platform/sdk/gameservices/GameServices.h"
 #include "platform/sdk/social/SocialSdk.h"
 
@@ -18,7 +19,7 @@ using nlohmann::json;
 namespace {
 
 class SdkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("sdk-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -46,16 +47,20 @@ TEST_F(SdkTest, EachAnalyticsCallIsOneJsonLineAndKeptForTheDump) {
     ProgressionAnalytics::Initialize();
     ProgressionAnalytics::NewProgressionEvent(ProgressionAnalytics::Status::Complete, "12", 30);
     ProgressionAnalytics::NewDesignEvent("addTime:12");
-    engine::EventAnalytics::LogEvent("game_start", {engine::EventAnalytics::Parameter::Long("levelNO", 5000000000LL),
-                                                    engine::EventAnalytics::Parameter::Text("isRanked", "false")});
+    engine::EventAnalytics::LogEvent("game_start",
+                                     {engine::EventAnalytics::Parameter::Long("levelNO", 5000000000LL),
+                                      engine::EventAnalytics::Parameter::Text("isRanked", "false")});
     EXPECT_TRUE(ProgressionAnalytics::IsInitialized());
 
     std::ifstream in(dir / "analytics.jsonl");
     std::vector<json> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], (json{{"sdk", "progression"}, {"call", "progression"}, {"status", "Complete"},
-                              {"progression", "12"}, {"score", 30}}));
+    EXPECT_EQ(lines[1], (json{{"sdk", "progression"},
+                              {"call", "progression"},
+                              {"status", "Complete"},
+                              {"progression", "12"},
+                              {"score", 30}}));
     EXPECT_EQ(lines[3]["params"][0]["value"].get<int64_t>(), 5000000000LL);
     EXPECT_EQ(lines, engine::AnalyticsRecord::calls());
     EXPECT_EQ(engine::StateDump::dump(*scene)["analytics"]["calls"].size(), 4u);

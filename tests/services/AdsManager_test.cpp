@@ -1,12 +1,14 @@
 // The rewarded, interstitial and banner flows of AdsManager in the whole game, with the ad stand-in's
 // canvas closed through the UI as a player closes it.
+#include "services/AdsManager.h"
+
 #include "GameFixture.h"
 #include "platform/core/GameObject.h"
 #include "platform/sdk/ads/AdMediation.h"
 #include "platform/ui/Text.h"
 #include "puzzle/Branch.h"
 #include "puzzle/gameManager.h"
-#include "services/AdsManager.h"
+#include "services/RemoteConfig.h"
 #include "shell/ui_manager.h"
 
 using engine::ads::AdMediation;
@@ -14,7 +16,7 @@ using engine::ads::AdMediation;
 namespace {
 
 class AdsTest : public GameFixture {
-protected:
+  protected:
     // A normal game at the stored level, with the SDK ready and all three units loaded.
     void startGame(int level = 3, std::vector<std::string> settings = {}) {
         start(settings, {"activeLevel=" + std::to_string(level)});
@@ -240,6 +242,33 @@ TEST_F(AdsTest, InterstitialShowsWhenReadyElseLoadsForTheNextCall) {
     EXPECT_TRUE(logged("IronSource Interstitial is not ready"));
     run(0.1);
     EXPECT_FALSE(AdMediation::IsAdShowing());
+}
+
+TEST_F(AdsTest, TimeOutInterstitialChanceFollowsTheRemoteMultiplier) {
+    struct Case {
+        int storedLevel;
+        float multiplier;
+        int minShown, maxShown;  // of 200 time-outs
+    };
+    const Case cases[] = {
+        {4, 2.4f, 0, 0},      // never below level 5
+        {5, 2.4f, 10, 40},    // 12 in 100
+        {13, 2.4f, 40, 80},   // capped at 30 in 100
+        {13, 0.0f, 0, 0},     // a remote 0 switches them off
+        {5, 100.0f, 40, 80},  // a remote 100 reaches the cap at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.storedLevel << " x " << c.multiplier);
+        // Every interstitial asked for takes the "not ready" road, which logs one line per request.
+        startGame(c.storedLevel, {"adsFailLoads=true"});
+        RemoteConfig::adsMultiplier = c.multiplier;
+        engine::Log::clearCaptured();
+        for (int i = 0; i < 200; ++i) gm()->showTimeEndPopUp();
+        int shown = int(count("IronSource Interstitial is not ready"));
+        EXPECT_GE(shown, c.minShown);
+        EXPECT_LE(shown, c.maxShown);
+        RemoteConfig::adsMultiplier = RemoteConfig::kDefaultAdsMultiplier;
+    }
 }
 
 TEST_F(AdsTest, SecondAdsManagerRemovesItsObjectButRequestsTheLoadsAgain) {

@@ -1,11 +1,12 @@
 // The analytics of a whole session, call by call: a normal game at level 3 that boosts three times,
 // rates, opens the other game, times out, takes the time boost from the time-out popup, completes and
 // goes home; then a ranked game, whose boost and fail events carry the stored normal level.
+#include "platform/sdk/analytics/Analytics.h"
+
 #include <fstream>
 
 #include "GameFixture.h"
 #include "platform/sdk/ads/AdMediation.h"
-#include "platform/sdk/analytics/Analytics.h"
 #include "puzzle/Bird.h"
 #include "puzzle/gameManager.h"
 #include "shell/main_manager.h"
@@ -14,7 +15,9 @@ using nlohmann::json;
 
 namespace {
 
-json design(const std::string& name) { return {{"sdk", "progression"}, {"call", "design"}, {"event", name}}; }
+json design(const std::string& name) {
+    return {{"sdk", "progression"}, {"call", "design"}, {"event", name}};
+}
 json progression(const char* status, const std::string& level) {
     return {{"sdk", "progression"}, {"call", "progression"}, {"status", status}, {"progression", level}};
 }
@@ -22,7 +25,8 @@ json levelEvent(const char* name, int level, const char* ranked) {
     return {{"sdk", "events"},
             {"call", "event"},
             {"name", name},
-            {"params", json::array({{{"name", "levelNO"}, {"value", level}}, {{"name", "isRanked"}, {"value", ranked}}})}};
+            {"params", json::array({{{"name", "levelNO"}, {"value", level}},
+                                    {{"name", "isRanked"}, {"value", ranked}}})}};
 }
 json button(const char* name) {
     return {{"sdk", "events"},
@@ -32,7 +36,7 @@ json button(const char* name) {
 }
 
 class AnalyticsTest : public GameFixture {
-protected:
+  protected:
     gameManager* gm() { return gameManager::Instance(); }
     std::string boostButton(const std::string& name) {
         for (const char* bar : {"GameCanvas/BottomBar", "GameCanvas/IPadBottomBar"}) {
@@ -141,7 +145,8 @@ TEST_F(AnalyticsTest, RankedGameSendsTheStoredNormalLevelExceptForTheTimeOut) {
     run(1.5);
     EXPECT_EQ(gm()->time, 0) << log();
 
-    const std::vector<json> expected = {button("Extra45SecTime"), design("showTimeEndPopUp:7"), progression("Fail", "4")};
+    const std::vector<json> expected = {button("Extra45SecTime"), design("showTimeEndPopUp:7"),
+                                        progression("Fail", "4")};
     EXPECT_EQ(calls(), expected);
     EXPECT_TRUE(logged("IronSource Rewarded Video is not available"));
 }

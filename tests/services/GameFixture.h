@@ -17,13 +17,14 @@
 #include "platform/net/HttpClient.h"
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr double kFrame = 1.0 / 30.0;
 
     void SetUp() override {
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                   std::to_string(::getpid()));
+        dataDir =
+            std::filesystem::temp_directory_path() /
+            ("services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         engine::Log::setEcho(false);
@@ -49,7 +50,7 @@ protected:
         o.headless = true;
         o.dataDir = dataDir.string();
         o.seed = 11;
-        o.configSets = {"adsInitSeconds=0.1",      "adsLoadSeconds=0.1",        "adsRewardedSeconds=1",
+        o.configSets = {"adsInitSeconds=0.1",       "adsLoadSeconds=0.1",        "adsRewardedSeconds=1",
                         "adsInterstitialSeconds=1", "servicesDelaySeconds=0.05", "remoteConfigUrl="};
         o.configSets.insert(o.configSets.end(), settings.begin(), settings.end());
         o.storeSets = {"userName=Tester", "userID=player-1"};
@@ -64,7 +65,8 @@ protected:
     void run(double seconds) {
         long n = long(seconds / kFrame + 0.5);
         for (long i = 0; i < n; ++i) {
-            if (engine::HttpClient::instance().inFlight() > 0) engine::HttpClient::instance().waitForActivity(20);
+            if (engine::HttpClient::instance().inFlight() > 0)
+                engine::HttpClient::instance().waitForActivity(20);
             driver->frame();
         }
     }

@@ -1,6 +1,8 @@
 // Start-up of the online services and the remote settings, in the whole game: sign-in, the delayed
 // sign-in event, failures that leave the defaults, and fetches from the development server with the
 // cache and default fallbacks.
+#include "services/UserAuth.h"
+
 #include <fstream>
 
 #include "GameFixture.h"
@@ -9,7 +11,6 @@
 #include "platform/sdk/gameservices/GameServices.h"
 #include "puzzle/gameManager.h"
 #include "services/RemoteConfig.h"
-#include "services/UserAuth.h"
 #include "support/DevServer.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(RemoteConfigDefaults, HoldTheBuiltInValuesBeforeAnyFetch) {
 }
 
 class ServicesTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         subs.emplace_back(UserAuth::OnServicesInitialized, [this] { events.push_back("initialized"); });
@@ -38,7 +39,9 @@ protected:
         RemoteConfig::adsMultiplier = RemoteConfig::kDefaultAdsMultiplier;
         GameFixture::TearDown();
     }
-    bool signedIn() { return runUntil([this] { return logged("User Login Success"); }, 5); }
+    bool signedIn() {
+        return runUntil([this] { return logged("User Login Success"); }, 5);
+    }
     // Log lines in the order they were written, from the first that contains `first`.
     bool inOrder(const std::vector<std::string>& lines) {
         std::string all = log();
@@ -126,7 +129,8 @@ TEST_F(ServicesTest, FailedStartUpIsLoggedAndTheGameRunsOnWithTheDefaults) {
 }
 
 TEST_F(ServicesTest, RemoteSettingsComeFromTheServerThenTheCacheThenTheDefaults) {
-    testsupport::DevServer server({.remoteConfigJson = R"({"adsMultiplier": 4.5, "crushBranchMultiplier": 2.25})"});
+    testsupport::DevServer server(
+        {.remoteConfigJson = R"({"adsMultiplier": 4.5, "crushBranchMultiplier": 2.25})"});
     std::string url = "remoteConfigUrl=" + server.baseUrl() + "/remote-config";
 
     struct Case {
@@ -180,7 +184,7 @@ TEST_F(ServicesTest, MissingKeyOrBrokenReplyFallsBackWithoutLosingTheCache) {
     // A reply that is not settings is a failed fetch: the cache of the good one answers.
     server.notJsonNext(1, "/remote-config");
     RemoteConfig::crushBranchMultiplier = RemoteConfig::kDefaultCrushBranchMultiplier;
-        RemoteConfig::adsMultiplier = RemoteConfig::kDefaultAdsMultiplier;
+    RemoteConfig::adsMultiplier = RemoteConfig::kDefaultAdsMultiplier;
     engine::Log::clearCaptured();
     start({url});
     ASSERT_TRUE(runUntil([this] { return logged("adsMultiplier: "); }, 10));

@@ -2,7 +2,6 @@
 
 #include "ShellFixture.h"
 #include "platform/audio/Audio.h"
-#include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudio.h"
 #include "shell/soundManager.h"

@@ -8,31 +8,39 @@ using nlohmann::json;
 
 namespace {
 
-json scaleKeys(json keys) { return {{"property", "scale"}, {"keys", keys}}; }
+json scaleKeys(json keys) {
+    return {{"property", "scale"}, {"keys", keys}};
+}
 
 // A popup that stays at scale 0 until "show", scales in, and on "hide" fades out and reports it.
 json popupAnimator() {
-    return {{"type", "Animator"},
-            {"defaultState", "hidden"},
-            {"states",
-             {{{"name", "hidden"}, {"clip", {{"tracks", {scaleKeys({{{"time", 0}, {"value", {0}}}})}}}}},
-              {{"name", "show"},
-               {"clip", {{"tracks", {scaleKeys({{{"time", 0}, {"value", {0}}}, {{"time", 0.3}, {"value", {1}}}})}}}}},
-              {{"name", "hide"},
-               {"next", "hidden"},
-               {"clip",
-                {{"tracks", {{{"property", "alpha"}, {"keys", {{{"time", 0}, {"value", {1}}}, {{"time", 0.2}, {"value", {0}}}}}}}},
-                 {"events", {{{"time", 0.2}, {"function", "onHidden"}}}}}}}}},
-            {"transitions", {{{"to", "show"}, {"trigger", "show"}}, {{"from", "show"}, {"to", "hide"}, {"trigger", "hide"}}}}};
+    return {
+        {"type", "Animator"},
+        {"defaultState", "hidden"},
+        {"states",
+         {{{"name", "hidden"}, {"clip", {{"tracks", {scaleKeys({{{"time", 0}, {"value", {0}}}})}}}}},
+          {{"name", "show"},
+           {"clip",
+            {{"tracks", {scaleKeys({{{"time", 0}, {"value", {0}}}, {{"time", 0.3}, {"value", {1}}}})}}}}},
+          {{"name", "hide"},
+           {"next", "hidden"},
+           {"clip",
+            {{"tracks",
+              {{{"property", "alpha"},
+                {"keys", {{{"time", 0}, {"value", {1}}}, {{"time", 0.2}, {"value", {0}}}}}}}},
+             {"events", {{{"time", 0.2}, {"function", "onHidden"}}}}}}}}},
+        {"transitions",
+         {{{"to", "show"}, {"trigger", "show"}}, {{"from", "show"}, {"to", "hide"}, {"trigger", "hide"}}}}};
 }
 
 class AnimationTest : public UiFixture {
-public:
+  public:
     void loadPopup(bool unscaled = false) {
         json anim = popupAnimator();
         anim["unscaledTime"] = unscaled;
-        load(json::array({canvas("Canvas", {rectObject("Popup", {{"sizeDelta", {600, 400}}},
-                                                       {{{"type", "CanvasGroup"}}, {{"type", "UiProbe"}}, anim})})}));
+        load(json::array(
+            {canvas("Canvas", {rectObject("Popup", {{"sizeDelta", {600, 400}}},
+                                          {{{"type", "CanvasGroup"}}, {{"type", "UiProbe"}}, anim})})}));
         anim_ = &get<engine::Animator>("Canvas/Popup");
     }
     float scale() { return find("Canvas/Popup")->transform().localScale().x; }
@@ -95,10 +103,13 @@ TEST_F(AnimationTest, SwitchingOnRestartsTheDefaultStateAndUnscaledClipsRunWhile
 }
 
 TEST_F(AnimationTest, IntegerParametersSelectStates) {
-    json clip = {{"loop", true},
-                 {"tracks", {{{"property", "rotation"}, {"keys", {{{"time", 0}, {"value", {0}}}, {{"time", 1}, {"value", {90}}}}}},
-                             {{"path", "Body/Wing"}, {"property", "position"}, {"keys", {{{"time", 0}, {"value", {0, 1, 2}}}}}},
-                             {{"path", "Missing"}, {"property", "scale"}, {"keys", {{{"time", 0}, {"value", {3}}}}}}}}};
+    json clip = {
+        {"loop", true},
+        {"tracks",
+         {{{"property", "rotation"},
+           {"keys", {{{"time", 0}, {"value", {0}}}, {{"time", 1}, {"value", {90}}}}}},
+          {{"path", "Body/Wing"}, {"property", "position"}, {"keys", {{{"time", 0}, {"value", {0, 1, 2}}}}}},
+          {{"path", "Missing"}, {"property", "scale"}, {"keys", {{{"time", 0}, {"value", {3}}}}}}}}};
     json anim = {{"type", "Animator"},
                  {"states", {{{"name", "idle"}}, {{"name", "flying"}, {"clip", clip}}, {{"name", "landed"}}}},
                  {"integers", {{"AnimationPar", 0}}},
@@ -119,7 +130,8 @@ TEST_F(AnimationTest, IntegerParametersSelectStates) {
     // The same value does not restart the state; the loop wraps around.
     EXPECT_NEAR(a.stateTime(), 1.5f, 1e-4f);
     EXPECT_NEAR(find("Bird")->transform().localEulerAngles().z, 45, 0.01f);
-    EXPECT_EQ(find("Bird/Body/Wing")->transform().localPosition(), (engine::Vector3{0, 1, 2}));  // a child's track
+    EXPECT_EQ(find("Bird/Body/Wing")->transform().localPosition(),
+              (engine::Vector3{0, 1, 2}));  // a child's track
     a.SetInteger("AnimationPar", 2);
     frame(0.1f);
     EXPECT_EQ(a.currentState(), "landed");
@@ -127,9 +139,15 @@ TEST_F(AnimationTest, IntegerParametersSelectStates) {
 }
 
 TEST_F(AnimationTest, TriggersFromAnyStateRestartTheirOwnState) {
-    json anim = {{"type", "Animator"},
-                 {"states", {{{"name", "rest"}}, {{"name", "scale"}, {"next", "rest"}, {"clip", {{"tracks", {scaleKeys({{{"time", 0}, {"value", {1.3}}}, {{"time", 0.5}, {"value", {1}}}})}}}}}}},
-                 {"transitions", {{{"to", "scale"}, {"trigger", "scale"}}}}};
+    json anim = {
+        {"type", "Animator"},
+        {"states",
+         {{{"name", "rest"}},
+          {{"name", "scale"},
+           {"next", "rest"},
+           {"clip",
+            {{"tracks", {scaleKeys({{{"time", 0}, {"value", {1.3}}}, {{"time", 0.5}, {"value", {1}}}})}}}}}}},
+        {"transitions", {{{"to", "scale"}, {"trigger", "scale"}}}}};
     load(json::array({{{"name", "Score"}, {"components", {anim}}}}));
     auto& a = get<engine::Animator>("Score");
     a.SetTrigger("scale");

@@ -14,17 +14,22 @@ json button(const std::string& name, json onClick, json rt = {{"sizeDelta", {300
     return UiFixture::rectObject(name, rt, {{{"type", "Image"}}, {{"type", "Button"}, {"onClick", onClick}}});
 }
 
-json probeObject() { return {{"name", "Game"}, {"components", {{{"type", "UiProbe"}}}}}; }
+json probeObject() {
+    return {{"name", "Game"}, {"components", {{{"type", "UiProbe"}}}}};
+}
 
 constexpr Vector2 kCentre{270, 585};
 
 using ButtonTest = UiFixture;
 
 TEST_F(ButtonTest, ClickRunsSceneBindingsByNameThenCodeListeners) {
-    load(json::array({probeObject(), canvas("Canvas", {button("Play", {{{"target", "Game"}, {"component", "UiProbe"}, {"method", "onTapped"}},
-                                                                       {{"target", "Game"}, {"method", "fails"}},
-                                                                       {{"target", "Game"}, {"method", "missing"}},
-                                                                       {{"target", "Game"}, {"method", "onOther"}}})})}));
+    load(json::array(
+        {probeObject(),
+         canvas("Canvas",
+                {button("Play", {{{"target", "Game"}, {"component", "UiProbe"}, {"method", "onTapped"}},
+                                 {{"target", "Game"}, {"method", "fails"}},
+                                 {{"target", "Game"}, {"method", "missing"}},
+                                 {{"target", "Game"}, {"method", "onOther"}}})})}));
     auto& probe = get<UiProbe>("Game");
     auto& b = get<engine::Button>("Canvas/Play");
     b.onClick.AddListener([&] { probe.calls.push_back("listener"); });
@@ -41,14 +46,15 @@ TEST_F(ButtonTest, ClickRunsSceneBindingsByNameThenCodeListeners) {
 }
 
 TEST_F(ButtonTest, OnlyATapThatComesUpOnTheButtonClicksIt) {
-    load(json::array({probeObject(), canvas("Canvas", {button("Play", {{{"target", "Game"}, {"method", "onTapped"}}})})}));
+    load(json::array(
+        {probeObject(), canvas("Canvas", {button("Play", {{{"target", "Game"}, {"method", "onTapped"}}})})}));
     auto& probe = get<UiProbe>("Game");
     auto& b = get<engine::Button>("Canvas/Play");
 
     engine::Input::press(kCentre);
     frame();
     EXPECT_EQ(b.currentTint(), b.pressedColor);  // held down
-    engine::Input::release({10, 10});  // came up elsewhere
+    engine::Input::release({10, 10});            // came up elsewhere
     frame();
     EXPECT_EQ(probe.count("onTapped"), 0);
     EXPECT_EQ(b.currentTint(), b.normalColor);
@@ -64,13 +70,15 @@ TEST_F(ButtonTest, OnlyATapThatComesUpOnTheButtonClicksIt) {
 }
 
 TEST_F(ButtonTest, ClonedButtonsKeepOutsideTargetsAndRemapTargetsInside) {
-    json row = {{"name", "Row"},
-                {"transform", {{"type", "RectTransform"}, {"sizeDelta", {300, 120}}}},
-                {"components",
-                 {{{"type", "UiProbe"}},
-                  {{"type", "Image"}},
-                  {{"type", "Button"},
-                   {"onClick", {{{"target", "."}, {"method", "onTapped"}}, {{"target", "Game"}, {"method", "onOther"}}}}}}}};
+    json row = {
+        {"name", "Row"},
+        {"transform", {{"type", "RectTransform"}, {"sizeDelta", {300, 120}}}},
+        {"components",
+         {{{"type", "UiProbe"}},
+          {{"type", "Image"}},
+          {{"type", "Button"},
+           {"onClick",
+            {{{"target", "."}, {"method", "onTapped"}}, {{"target", "Game"}, {"method", "onOther"}}}}}}}};
     load(json::array({probeObject(), canvas("Canvas", json::array())}), {{"Row", row}});
     engine::GameObject* clone = scene->Instantiate(*scene->findTemplate("Row"), find("Canvas"));
     tap(kCentre);
@@ -81,13 +89,18 @@ TEST_F(ButtonTest, ClonedButtonsKeepOutsideTargetsAndRemapTargetsInside) {
 
 TEST_F(ButtonTest, DraggingInAScrollListScrollsInsteadOfClicking) {
     json rows = json::array();
-    for (int i = 0; i < 10; ++i) rows.push_back(button("Row" + std::to_string(i), {{{"target", "Game"}, {"method", "onTapped"}}}, {{"sizeDelta", {0, 200}}}));
-    json content = rectObject("Content", {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 0}}},
-                              {{{"type", "VerticalLayoutGroup"}, {"spacing", 20}, {"childControlWidth", true}},
-                               {{"type", "ContentSizeFitter"}}},
-                              rows);
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(button("Row" + std::to_string(i), {{{"target", "Game"}, {"method", "onTapped"}}},
+                              {{"sizeDelta", {0, 200}}}));
+    json content = rectObject(
+        "Content", {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 0}}},
+        {{{"type", "VerticalLayoutGroup"}, {"spacing", 20}, {"childControlWidth", true}},
+         {{"type", "ContentSizeFitter"}}},
+        rows);
     json list = rectObject("List", {{"sizeDelta", {800, 1000}}},
-                           {{{"type", "Image"}}, {{"type", "Mask"}}, {{"type", "ScrollRect"}, {"content", "Canvas/List/Content"}}},
+                           {{{"type", "Image"}},
+                            {{"type", "Mask"}},
+                            {{"type", "ScrollRect"}, {"content", "Canvas/List/Content"}}},
                            {content});
     load(json::array({probeObject(), canvas("Canvas", {list})}));
     auto& probe = get<UiProbe>("Game");
@@ -108,19 +121,20 @@ TEST_F(ButtonTest, DraggingInAScrollListScrollsInsteadOfClicking) {
 }
 
 class InputFieldTest : public UiFixture {
-public:
+  public:
     void loadField(int limit) {
-        json field = rectObject("Name", {{"sizeDelta", {600, 120}}},
-                                {{{"type", "Image"}},
-                                 {{"type", "InputField"},
-                                  {"characterLimit", limit},
-                                  {"textComponent", "Canvas/Name/Text"},
-                                  {"placeholder", "Canvas/Name/Placeholder"},
-                                  {"onEndEdit", {{{"target", "Game"}, {"method", "onEdited"}}}}}},
-                                {rectObject("Text", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
-                                            {{{"type", "Text"}, {"raycastTarget", false}}}),
-                                 rectObject("Placeholder", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
-                                            {{{"type", "Text"}, {"text", "Your name"}, {"raycastTarget", false}}})});
+        json field = rectObject(
+            "Name", {{"sizeDelta", {600, 120}}},
+            {{{"type", "Image"}},
+             {{"type", "InputField"},
+              {"characterLimit", limit},
+              {"textComponent", "Canvas/Name/Text"},
+              {"placeholder", "Canvas/Name/Placeholder"},
+              {"onEndEdit", {{{"target", "Game"}, {"method", "onEdited"}}}}}},
+            {rectObject("Text", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                        {{{"type", "Text"}, {"raycastTarget", false}}}),
+             rectObject("Placeholder", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                        {{{"type", "Text"}, {"text", "Your name"}, {"raycastTarget", false}}})});
         load(json::array({probeObject(), canvas("Canvas", {field})}));
         field_ = &get<engine::InputField>("Canvas/Name");
         ended.clear();
@@ -154,11 +168,11 @@ TEST_F(InputFieldTest, TypingEditsTheTextWithinTheLimit) {
         std::string expect;
     };
     const Step steps[] = {
-        {"Ay\xC5\x9F", 0, "Ay\xC5\x9F"},       // ş is one character of two bytes
-        {"", 1, "Ay"},                          // backspace takes the whole character
-        {"\t<b>\n", 0, "Ay<b>"},               // control characters are dropped; markup is plain text
-        {"xyz", 0, "Ay<b>x"},                   // six characters at most
-        {"", 10, ""},                           // more backspaces than characters
+        {"Ay\xC5\x9F", 0, "Ay\xC5\x9F"},  // ş is one character of two bytes
+        {"", 1, "Ay"},                    // backspace takes the whole character
+        {"\t<b>\n", 0, "Ay<b>"},          // control characters are dropped; markup is plain text
+        {"xyz", 0, "Ay<b>x"},             // six characters at most
+        {"", 10, ""},                     // more backspaces than characters
     };
     for (const Step& s : steps) {
         type(s.typed, s.backspaces);
@@ -183,7 +197,10 @@ TEST_F(InputFieldTest, TheEditEndsOnceWhenFocusLeaves) {
         std::function<void(InputFieldTest&)> leave;
     };
     const Case cases[] = {
-        {"tap elsewhere", [](InputFieldTest& t) { t.tap({20, 20}); }},
+        {"tap elsewhere",
+         [](InputFieldTest& t) {
+             t.tap({20, 20});
+         }},
         {"field switched off", [](InputFieldTest& t) { t.find("Canvas/Name")->SetActive(false); }},
         {"code deactivates it", [](InputFieldTest& t) { t.field_->DeactivateInputField(); }},
     };

@@ -9,11 +9,12 @@ using nlohmann::json;
 namespace {
 
 class DrawListTest : public UiFixture {
-public:
+  public:
     engine::render::UiDrawList list;
     void build() { engine::ui::BuildDrawList(*scene, list); }
     // Screen bounds of the vertices of one batch.
-    static void bounds(const engine::render::UiDrawList& l, const engine::render::UiBatch& b, Vector2& lo, Vector2& hi) {
+    static void bounds(const engine::render::UiDrawList& l, const engine::render::UiBatch& b, Vector2& lo,
+                       Vector2& hi) {
         lo = {1e9f, 1e9f};
         hi = {-1e9f, -1e9f};
         for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i) {
@@ -25,13 +26,21 @@ public:
 };
 
 TEST_F(DrawListTest, ImagesBecomeQuadsInScreenPixelsInSortingOrder) {
-    json back = canvas("Back", {rectObject("Panel", {{"anchoredPosition", {0, 0}}, {"sizeDelta", {400, 200}}},
-                                           {{{"type", "Image"}, {"color", {0, 0, 1, 1}}}, {{"type", "CanvasGroup"}, {"alpha", 0.5}}})},
+    json back = canvas("Back",
+                       {rectObject("Panel", {{"anchoredPosition", {0, 0}}, {"sizeDelta", {400, 200}}},
+                                   {{{"type", "Image"}, {"color", {0, 0, 1, 1}}},
+                                    {{"type", "CanvasGroup"}, {"alpha", 0.5}}})},
                        0);
-    json front = canvas("Front", {rectObject("Badge", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
-                                                       {"anchoredPosition", {10, 20}}, {"sizeDelta", {100, 60}}},
-                                             {{{"type", "Image"}, {"color", "#ff8000"}, {"sprite", "ui/circle.png"}}})},
-                        3);
+    json front =
+        canvas("Front",
+               {rectObject("Badge",
+                           {{"anchorMin", {0, 0}},
+                            {"anchorMax", {0, 0}},
+                            {"pivot", {0, 0}},
+                            {"anchoredPosition", {10, 20}},
+                            {"sizeDelta", {100, 60}}},
+                           {{{"type", "Image"}, {"color", "#ff8000"}, {"sprite", "ui/circle.png"}}})},
+               3);
     load(json::array({front, back}));
     build();
     ASSERT_EQ(list.batches.size(), 2u);
@@ -63,11 +72,14 @@ TEST_F(DrawListTest, ImagesBecomeQuadsInScreenPixelsInSortingOrder) {
 
 TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
     json panel = rectObject("Panel", {{"sizeDelta", {600, 400}}},
-                            {{{"type", "Image"}, {"sprite", "ui/rounded_panel.png"}, {"imageType", "Sliced"},
+                            {{{"type", "Image"},
+                              {"sprite", "ui/rounded_panel.png"},
+                              {"imageType", "Sliced"},
                               {"border", {{"left", 40}, {"right", 40}, {"top", 40}, {"bottom", 40}}}},
                              {{"type", "Mask"}}},
                             {rectObject("Label", {{"sizeDelta", {2000, 100}}},
-                                        {{{"type", "Text"}, {"text", "Hi"}}, {{"type", "GraphicOutline"}, {"effectDistance", {2, -2}}}})});
+                                        {{{"type", "Text"}, {"text", "Hi"}},
+                                         {{"type", "GraphicOutline"}, {"effectDistance", {2, -2}}}})});
     load(json::array({canvas("Canvas", {panel})}));
     build();
     ASSERT_EQ(list.batches.size(), 2u);
@@ -86,6 +98,35 @@ TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
     EXPECT_EQ(list.vertices[list.indices[text.firstIndex]].r, 0);  // outline first, black
 }
 
+TEST_F(DrawListTest, FilledAndAspectKeepingImagesCoverPartOfTheirRectangle) {
+    struct Case {
+        json image;
+        Vector2 lo, hi;  // screen bounds of the quad; the rectangle is 200x100 pixels around (270, 585)
+    };
+    const Case cases[] = {
+        {{{"imageType", "Filled"}, {"fillAmount", 0.25}}, {170, 535}, {220, 635}},
+        {{{"imageType", "Filled"}, {"fillAmount", 0.25}, {"fillOrigin", 1}}, {320, 535}, {370, 635}},
+        {{{"imageType", "Filled"}, {"fillMethod", "Vertical"}, {"fillAmount", 0.5}}, {170, 535}, {370, 585}},
+        {{{"sprite", "ui/circle.png"}, {"preserveAspect", true}}, {220, 535}, {320, 635}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image.dump());
+        json image = c.image;
+        image["type"] = "Image";
+        load(json::array({canvas("Canvas", {rectObject("Bar", {{"sizeDelta", {400, 200}}}, {image})})}));
+        build();
+        ASSERT_EQ(list.batches.size(), 1u);
+        Vector2 lo, hi;
+        bounds(list, list.batches[0], lo, hi);
+        expectNear(lo, c.lo);
+        expectNear(hi, c.hi);
+    }
+    get<engine::Image>("Canvas/Bar").fillAmount = 0;
+    get<engine::Image>("Canvas/Bar").type = engine::Image::Type::Filled;
+    build();
+    EXPECT_TRUE(list.batches.empty());
+}
+
 using TextTest = UiFixture;
 
 TEST_F(TextTest, LayoutWrapsFitsAndFollowsMarkup) {
@@ -95,16 +136,22 @@ TEST_F(TextTest, LayoutWrapsFitsAndFollowsMarkup) {
     };
     const std::string longText = "three little birds on a branch";
     load(json::array({canvas(
-        "Canvas", {label("Wrap", {{"text", longText}, {"fontSize", 40}}, 300, 400),
-                   label("Overflow", {{"text", longText}, {"fontSize", 40}, {"horizontalOverflow", "Overflow"}}, 300, 400),
-                   label("Lines", {{"text", "a\nb\n\nc"}}, 300, 400),
-                   label("Fit", {{"text", longText}, {"resizeTextForBestFit", true}, {"resizeTextMinSize", 10},
-                                 {"resizeTextMaxSize", 80}}, 500, 60),
-                   label("Plain", {{"text", "W"}, {"fontStyle", "Normal"}}, 300, 100),
-                   label("Bold", {{"text", "<b>W</b>"}, {"fontStyle", "Normal"}}, 300, 100),
-                   label("Raw", {{"text", "<b>W</b>"}, {"fontStyle", "Normal"}, {"supportRichText", false}}, 300, 100),
-                   label("Left", {{"text", "x"}, {"alignment", "UpperLeft"}}, 300, 100),
-                   label("Right", {{"text", "x"}, {"alignment", "LowerRight"}}, 300, 100)})}));
+        "Canvas",
+        {label("Wrap", {{"text", longText}, {"fontSize", 40}}, 300, 400),
+         label("Overflow", {{"text", longText}, {"fontSize", 40}, {"horizontalOverflow", "Overflow"}}, 300,
+               400),
+         label("Lines", {{"text", "a\nb\n\nc"}}, 300, 400),
+         label("Fit",
+               {{"text", longText},
+                {"resizeTextForBestFit", true},
+                {"resizeTextMinSize", 10},
+                {"resizeTextMaxSize", 80}},
+               500, 60),
+         label("Plain", {{"text", "W"}, {"fontStyle", "Normal"}}, 300, 100),
+         label("Bold", {{"text", "<b>W</b>"}, {"fontStyle", "Normal"}}, 300, 100),
+         label("Raw", {{"text", "<b>W</b>"}, {"fontStyle", "Normal"}, {"supportRichText", false}}, 300, 100),
+         label("Left", {{"text", "x"}, {"alignment", "UpperLeft"}}, 300, 100),
+         label("Right", {{"text", "x"}, {"alignment", "LowerRight"}}, 300, 100)})}));
     EXPECT_GT(get<engine::Text>("Canvas/Wrap").lineCount(), 2);
     EXPECT_LE(get<engine::Text>("Canvas/Wrap").preferredHeight(), 400);
     EXPECT_EQ(get<engine::Text>("Canvas/Overflow").lineCount(), 1);
@@ -136,7 +183,8 @@ TEST_F(TextTest, LayoutWrapsFitsAndFollowsMarkup) {
 }
 
 TEST_F(TextTest, GeometryIsRebuiltOnlyWhenSomethingChanges) {
-    load(json::array({canvas("Canvas", {rectObject("Score", {{"sizeDelta", {300, 100}}}, {{{"type", "Text"}, {"text", "120"}}})})}));
+    load(json::array({canvas("Canvas", {rectObject("Score", {{"sizeDelta", {300, 100}}},
+                                                   {{{"type", "Text"}, {"text", "120"}}})})}));
     auto& t = get<engine::Text>("Canvas/Score");
     engine::render::UiDrawList list;
     engine::ui::BuildDrawList(*scene, list);

@@ -11,17 +11,25 @@ using nlohmann::json;
 namespace {
 
 class RectTransformTest : public UiFixture {
-protected:
+  protected:
     void loadLayoutScene() {
-        load(json::array({canvas("Canvas",
-                                 {rectObject("TopRight",
-                                             {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}},
-                                              {"anchoredPosition", {-20, -30}}, {"sizeDelta", {200, 100}}},
-                                             json::array(),
-                                             {rectObject("Child", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
-                                                                   {"anchoredPosition", {5, 5}}, {"sizeDelta", {50, 50}}})}),
-                                  rectObject("Stretch", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 0.5}}, {"sizeDelta", {-20, -40}}}),
-                                  rectObject("Centered", {{"anchoredPosition", {0, 100}}, {"sizeDelta", {300, 80}}})})}));
+        load(json::array(
+            {canvas("Canvas",
+                    {rectObject("TopRight",
+                                {{"anchorMin", {1, 1}},
+                                 {"anchorMax", {1, 1}},
+                                 {"pivot", {1, 1}},
+                                 {"anchoredPosition", {-20, -30}},
+                                 {"sizeDelta", {200, 100}}},
+                                json::array(),
+                                {rectObject("Child", {{"anchorMin", {0, 0}},
+                                                      {"anchorMax", {0, 0}},
+                                                      {"pivot", {0, 0}},
+                                                      {"anchoredPosition", {5, 5}},
+                                                      {"sizeDelta", {50, 50}}})}),
+                     rectObject("Stretch",
+                                {{"anchorMin", {0, 0}}, {"anchorMax", {1, 0.5}}, {"sizeDelta", {-20, -40}}}),
+                     rectObject("Centered", {{"anchoredPosition", {0, 100}}, {"sizeDelta", {300, 80}}})})}));
     }
     Vector2 minCorner(const std::string& path) {
         engine::Vector3 c[4];
@@ -123,7 +131,8 @@ TEST_F(RectTransformTest, ScreenPointsConvertIntoLocalSpaceWithAndWithoutCamera)
     // Overlay canvas, no camera: the screen point of a local point converts back to it.
     Vector2 local;
     engine::Vector3 p = tr.TransformPoint({-60, -40, 0});
-    ASSERT_TRUE(engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(tr, {p.x, p.y}, nullptr, local));
+    ASSERT_TRUE(
+        engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(tr, {p.x, p.y}, nullptr, local));
     expectNear(local, {-60, -40}, 1e-3f);
     EXPECT_TRUE(engine::RectTransformUtility::RectangleContainsScreenPoint(tr, {p.x, p.y}));
     EXPECT_FALSE(engine::RectTransformUtility::RectangleContainsScreenPoint(tr, {10, 10}));
@@ -141,14 +150,17 @@ TEST_F(RectTransformTest, ScreenPointsConvertIntoLocalSpaceWithAndWithoutCamera)
         Vector2 screen;
         Vector2 local;
     };
-    const Case cases[] = {{{270, 585}, {0, 0}}, {{540, 585}, {halfW * 100, 0}}, {{270, 0}, {0, -halfH * 100}}};
+    const Case cases[] = {
+        {{270, 585}, {0, 0}}, {{540, 585}, {halfW * 100, 0}}, {{270, 0}, {0, -halfH * 100}}};
     for (auto& c : cases) {
-        ASSERT_TRUE(engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(brt, c.screen, cam, local));
+        ASSERT_TRUE(
+            engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(brt, c.screen, cam, local));
         expectNear(local, c.local, 0.05f);
     }
     // Turned edge-on to the camera, the plane cannot be hit.
     brt.setLocalEulerAngles({0, 90, 0});
-    EXPECT_FALSE(engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(brt, {270, 585}, cam, local));
+    EXPECT_FALSE(
+        engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(brt, {270, 585}, cam, local));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "platform/ui/UiSystem.h"
 
 class UiFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override { setScreen(540, 1170); }
     void TearDown() override {
         scene.reset();
@@ -42,7 +42,9 @@ public:
         EXPECT_NE(o, nullptr) << path;
         return o;
     }
-    engine::RectTransform& rect(const std::string& path) { return dynamic_cast<engine::RectTransform&>(find(path)->transform()); }
+    engine::RectTransform& rect(const std::string& path) {
+        return dynamic_cast<engine::RectTransform&>(find(path)->transform());
+    }
     template <class T>
     T& get(const std::string& path) {
         T* c = find(path)->GetComponent<T>();
@@ -82,15 +84,17 @@ public:
 
     // A root canvas scaled from 1080x1920, matching the width.
     static nlohmann::json canvas(const std::string& name, nlohmann::json children, int sortingOrder = 0) {
-        return {{"name", name},
-                {"transform", {{"type", "RectTransform"}}},
-                {"components",
-                 {{{"type", "Canvas"}, {"sortingOrder", sortingOrder}},
-                  {{"type", "CanvasScaler"}, {"referenceResolution", {1080, 1920}}, {"matchWidthOrHeight", 0}}}},
-                {"children", std::move(children)}};
+        return {
+            {"name", name},
+            {"transform", {{"type", "RectTransform"}}},
+            {"components",
+             {{{"type", "Canvas"}, {"sortingOrder", sortingOrder}},
+              {{"type", "CanvasScaler"}, {"referenceResolution", {1080, 1920}}, {"matchWidthOrHeight", 0}}}},
+            {"children", std::move(children)}};
     }
     // A rectangle object with optional extra components.
-    static nlohmann::json rectObject(const std::string& name, nlohmann::json rt, nlohmann::json components = nlohmann::json::array(),
+    static nlohmann::json rectObject(const std::string& name, nlohmann::json rt,
+                                     nlohmann::json components = nlohmann::json::array(),
                                      nlohmann::json children = nlohmann::json::array()) {
         rt["type"] = "RectTransform";
         return {{"name", name}, {"transform", rt}, {"components", components}, {"children", children}};

@@ -7,7 +7,7 @@
 
 class UiProbe : public engine::Component {
     ENGINE_COMPONENT(UiProbe)
-public:
+  public:
     std::vector<std::string> calls;
     void fields(engine::FieldVisitor& v) override {
         v.method("onTapped", [this] { calls.push_back("onTapped"); });

@@ -64,7 +64,8 @@ TEST_F(UiStepsTest, TypeFocusesTypesAndEndsTheEdit) {
     EXPECT_EQ(field->text, "Robin Ho");  // eight characters at most
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(probe().count("onEdited"), 1);
-    EXPECT_NE(run(R"([{"type": {"path": "Canvas/Play", "text": "x"}}])").find("has no InputField"), std::string::npos);
+    EXPECT_NE(run(R"([{"type": {"path": "Canvas/Play", "text": "x"}}])").find("has no InputField"),
+              std::string::npos);
     EXPECT_NE(run(R"([{"type": {"path": "Canvas/Name"}}])").find("needs"), std::string::npos);
 }
 

@@ -335,7 +335,8 @@ def results_popup():
             node("GoldText", fill(110, 20, 0, 0), [text("+50 Gold", 48, INK), {"type": "animatedNumber"}]),
         ]),
         big_button("NextLevelButton", bottom(50, (600, 160)), "NEXT LEVEL",
-                   [("GameManager", "gameManager", "nextLevelButtonAction")], icon_sprite="icon_next.png"),
+                   [("GameManager", "gameManager", "nextLevelButtonAction")], icon_sprite="icon_next.png",
+                   label_size=56),
     ]
     fm = {"type": "finish_manager",
           "activeLevelText": "./Panel/ActiveLevelText", "isTutorialCompletePopup": False,

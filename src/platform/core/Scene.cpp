@@ -41,7 +41,15 @@ void Scene::registerSystemInstaller(std::function<void(Scene&)> installer) {
 }
 
 Scene::~Scene() {
-    // Free objects without running their steps; stop sequences first so their frames die cleanly.
+    // Unloading runs the disable and destroy steps, so handlers on static events go with their scene.
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (roots_[i]->activeInHierarchy()) deactivateSubtree(*roots_[i]);
+    visit([](GameObject& o) {
+        for (auto& c : o.components())
+            if (c->awoken_) guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        return true;
+    });
+    // Stop sequences first so their frames die cleanly.
     for (auto& r : sequences_)
         if (r->handle) r->handle.destroy();
     sequences_.clear();
@@ -287,8 +295,19 @@ void cloneStructure(Scene& scene, const GameObject& src, GameObject* parent,
 }  // namespace
 
 GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
-    Vector3 pos = original.transform().position();
-    Quaternion rot = original.transform().rotation();
+    return instantiate(original, parent, nullptr);
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, GameObject* parent) {
+    std::pair<Vector3, Quaternion> placement{position, rotation};
+    return instantiate(original, parent, &placement);
+}
+
+GameObject* Scene::instantiate(const GameObject& original, GameObject* parent,
+                               const std::pair<Vector3, Quaternion>* placement) {
+    // Without a parent the clone keeps the original's world placement; under one, its local values.
+    std::pair<Vector3, Quaternion> world{original.transform().position(), original.transform().rotation()};
+    if (!placement && !parent) placement = &world;
     GameObject* clone = nullptr;
     beginBuild();
     try {
@@ -305,23 +324,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
             dst->fields(r);
         }
         clone->name = original.name + "(Clone)";
-        // Without a parent the clone keeps the original's world placement; under one, its local values.
-        if (!parent) clone->transform().SetPositionAndRotation(pos, rot);
-    } catch (...) {
-        --building_;
-        throw;
-    }
-    --building_;
-    if (!building() && clone->activeInHierarchy()) activateSubtree(*clone);
-    return clone;
-}
-
-GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, GameObject* parent) {
-    beginBuild();
-    GameObject* clone = nullptr;
-    try {
-        clone = Instantiate(original, parent);
-        clone->transform().SetPositionAndRotation(position, rotation);
+        if (placement) clone->transform().SetPositionAndRotation(placement->first, placement->second);
     } catch (...) {
         --building_;
         throw;
@@ -333,16 +336,18 @@ GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Qua
 
 // ---- destroying ----
 
+template <class T>
+bool Scene::deferDestroy(T* target, float delay) {
+    if (delay <= 0) return false;
+    Ref<T> ref(target);
+    delayedCall(delay, false, [this, ref] {
+        if (ref) Destroy(ref.get());
+    });
+    return true;
+}
+
 void Scene::Destroy(GameObject* obj, float delay) {
-    if (!obj || !obj->alive()) return;
-    if (delay > 0) {
-        Ref<GameObject> ref(obj);
-        delayedCall(delay, false, [this, ref] {
-            if (ref) Destroy(ref.get());
-        });
-        return;
-    }
-    if (obj->destroyPending_) return;
+    if (!obj || !obj->alive() || deferDestroy(obj, delay) || obj->destroyPending_) return;
     obj->destroyPending_ = true;
     destroyQueue_.emplace_back(obj);
 }
@@ -350,14 +355,7 @@ void Scene::Destroy(GameObject* obj, float delay) {
 void Scene::Destroy(Component* c, float delay) {
     if (!c || !c->alive()) return;
     if (dynamic_cast<Transform*>(c)) return Destroy(&c->gameObject(), delay);
-    if (delay > 0) {
-        Ref<Component> ref(c);
-        delayedCall(delay, false, [this, ref] {
-            if (ref) Destroy(ref.get());
-        });
-        return;
-    }
-    if (c->destroyPending_) return;
+    if (deferDestroy(c, delay) || c->destroyPending_) return;
     c->destroyPending_ = true;
     destroyComponentQueue_.emplace_back(c);
 }

@@ -133,6 +133,11 @@ private:
     }
     // Logs the exception in flight (rethrown by fn) with the component and step.
     static void guardedImpl(Component& c, const char* step, const std::function<void()>& fn);
+    GameObject* instantiate(const GameObject& original, GameObject* parent,
+                            const std::pair<Vector3, Quaternion>* placement);
+    // Schedules a destroy after `delay` seconds; false when there is no delay.
+    template <class T>
+    bool deferDestroy(T* target, float delay);
     void destroyNow(GameObject* obj);
     void destroyComponentNow(Component* c);
     void runUpdates();

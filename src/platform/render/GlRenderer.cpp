@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
+// Lit per vertex: the meshes are smooth and finely divided, and a software rasteriser shades far fewer
+// vertices than pixels.
 const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -33,23 +36,6 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform float uInflate;
-out vec3 vWorld;
-out vec3 vNormal;
-void main() {
-    vec3 n = normalize(uNormalMat * aNormal);
-    vec4 w = uModel * vec4(aPos, 1.0);
-    if (uInflate != 0.0) w.xyz += normalize(uNormalMat * aOutline) * uInflate;
-    vWorld = w.xyz;
-    vNormal = n;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFs = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
-uniform vec4 uColor;
 uniform int uUnlit;
 uniform vec3 uCamPos;
 uniform vec3 uAmbSky;
@@ -58,21 +44,31 @@ uniform int uLightCount;
 uniform vec4 uLightPos[8];    // xyz position or travel direction, w: 0 directional, 1 point, 2 spot
 uniform vec4 uLightColor[8];  // rgb premultiplied by intensity, a: range
 uniform vec4 uLightDir[8];    // spot direction, w: cosine of the half angle
-uniform vec4 uFog;            // rgb colour, a: density
-out vec4 frag;
+uniform vec4 uFog;            // rgb colour, a: amount
+uniform vec2 uFogRange;       // start and end distance
+out vec3 vLit;
+out vec3 vSpec;
+out float vFog;
 void main() {
-    if (uUnlit != 0) { frag = uColor; return; }
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCamPos - vWorld);
+    vec4 w = uModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * w;
+    vLit = vec3(1.0);
+    vSpec = vec3(0.0);
+    vFog = 0.0;
+    if (uUnlit != 0) {
+        gl_Position = uViewProj * vec4(w.xyz + normalize(uNormalMat * aOutline) * uInflate, 1.0);
+        return;
+    }
+    vec3 n = normalize(uNormalMat * aNormal);
+    vec3 v = normalize(uCamPos - w.xyz);
     vec3 lit = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-    vec3 spec = vec3(0.0);
     for (int i = 0; i < uLightCount; ++i) {
         vec3 l;
         float att = 1.0;
         if (uLightPos[i].w == 0.0) {
             l = -uLightPos[i].xyz;
         } else {
-            vec3 d = uLightPos[i].xyz - vWorld;
+            vec3 d = uLightPos[i].xyz - w.xyz;
             float dist = length(d);
             l = d / max(dist, 1e-4);
             float k = clamp(1.0 - dist / uLightColor[i].a, 0.0, 1.0);
@@ -85,12 +81,22 @@ void main() {
         float ndl = dot(n, l);
         // Wrapped diffuse keeps the shadow side soft.
         lit += uLightColor[i].rgb * att * max((ndl + 0.4) / 1.4, 0.0);
-        if (ndl > 0.0) spec += uLightColor[i].rgb * att * 0.16 * pow(max(dot(n, normalize(l + v)), 0.0), 24.0);
+        if (ndl > 0.0) vSpec += uLightColor[i].rgb * att * 0.16 * pow(max(dot(n, normalize(l + v)), 0.0), 24.0);
     }
-    vec3 c = uColor.rgb * lit + spec;
-    float f = 1.0 - exp(-uFog.a * length(uCamPos - vWorld));
-    frag = vec4(mix(c, uFog.rgb, f), uColor.a);
+    vLit = lit;
+    vFog = uFog.a * smoothstep(uFogRange.x, uFogRange.y, length(uCamPos - w.xyz));
 }
+)";
+
+const char* kMeshFs = R"(#version 300 es
+precision highp float;
+in vec3 vLit;
+in vec3 vSpec;
+in float vFog;
+uniform vec4 uColor;
+uniform vec4 uFog;
+out vec4 frag;
+void main() { frag = vec4(mix(uColor.rgb * vLit + vSpec, uFog.rgb, vFog), uColor.a); }
 )";
 
 // A triangle covering the screen; vNdc is the clip-space position.
@@ -99,17 +105,17 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane, so the sky can fill in behind what is already drawn.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
+// Value noise from a tiling texture of random texels: far cheaper than hashing per pixel on a
+// software rasteriser.
 const char* kNoise = R"(
+uniform sampler2D uNoise;
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
+float noise(vec2 p) { return texture(uNoise, p * (1.0 / 64.0)).r; }
 )";
 
 const char* kSkyFs = R"(
@@ -129,7 +135,7 @@ uniform float uTime;
 out vec4 frag;
 float fbm(vec2 p) {
     float v = 0.0, a = 0.5;
-    for (int i = 0; i < 4; ++i) { v += a * noise(p); p = p * 2.03 + 17.0; a *= 0.5; }
+    for (int i = 0; i < 4; ++i) { v += a * noise(p); p = p * 2.03 + 0.37; a *= 0.5; }
     return v;
 }
 vec3 disc(vec3 dir, vec3 toward, vec4 col, float size) {
@@ -194,7 +200,8 @@ void main() {
         col = mix(col, vec3(1.0), sa / max(max(a, sa), 1e-3));
         a = max(a, sa * 0.9);
     }
-    frag = vec4(col, a);
+    // Premultiplied, so filtering the half-resolution layer leaves no dark fringes.
+    frag = vec4(col * a, a);
 }
 )";
 
@@ -229,16 +236,27 @@ void main() {
 }
 )";
 
-const char* kCompositeFs = R"(
+// Adds the blurred glow over the frame (blending one to one).
+const char* kGlowFs = R"(
 in vec2 vNdc;
-uniform sampler2D uScene;
-uniform sampler2D uBloom;
+uniform sampler2D uTex;
 uniform float uIntensity;
 out vec4 frag;
-void main() {
-    vec2 uv = vNdc * 0.5 + 0.5;
-    frag = vec4(texture(uScene, uv).rgb + texture(uBloom, uv).rgb * uIntensity, 1.0);
-}
+void main() { frag = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb * uIntensity, 0.0); }
+)";
+
+const char* kCopyFs = R"(
+in vec2 vNdc;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() { frag = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb, 1.0); }
+)";
+
+const char* kOverlayFs = R"(
+in vec2 vNdc;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() { frag = texture(uTex, vNdc * 0.5 + 0.5); }
 )";
 
 const char* kUiVs = R"(#version 300 es
@@ -361,6 +379,7 @@ struct DrawItem {
     Color color;
     int queue;
     bool mirrored;
+    float depth;     // along the view, for front-to-back order within a queue
     uint32_t order;  // scene order, keeps the sort stable
 };
 
@@ -375,10 +394,11 @@ Color shaded(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 struct GlRenderer::Impl {
     Stats stats;
-    GLuint meshProg = 0, skyProg = 0, weatherProg = 0, brightProg = 0, blurProg = 0, compositeProg = 0, uiProg = 0;
+    GLuint meshProg = 0, skyProg = 0, weatherProg = 0, brightProg = 0, blurProg = 0, glowProg = 0, copyProg = 0,
+           overlayProg = 0, uiProg = 0;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     size_t uiVboSize = 0, uiIboSize = 0;
-    GLuint whiteTex = 0;
+    GLuint whiteTex = 0, noiseTex = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<int, Texture> textures;
     std::vector<DrawItem> items;
@@ -388,11 +408,16 @@ struct GlRenderer::Impl {
     const SkyRenderer* sky = nullptr;
     const BloomVolume* bloom = nullptr;
     UiDrawList ui;
-    Target sceneTarget, bloomA, bloomB;
+    Target bloomSrc, bloomA, bloomB, skyTarget, weatherTarget;
+    struct SkyKey {
+        float invViewProj[16];
+        float values[35];
+        int w, h;
+    } skyKey{};
 
     struct {
         GLint model, normalMat, viewProj, inflate, color, unlit, camPos, ambSky, ambGround, lightCount, lightPos,
-            lightColor, lightDir, fog;
+            lightColor, lightDir, fog, fogRange;
     } mu{};
     struct {
         GLint invViewProj, camPos, top, horizon, ground, sunDir, sunColor, moonDir, moonColor, cloud, fog, time;
@@ -405,16 +430,19 @@ struct GlRenderer::Impl {
             glDeleteBuffers(1, &m.ibo);
         }
         for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
-        sceneTarget.release();
+        bloomSrc.release();
         bloomA.release();
         bloomB.release();
-        for (GLuint p : {meshProg, skyProg, weatherProg, brightProg, blurProg, compositeProg, uiProg})
+        skyTarget.release();
+        weatherTarget.release();
+        for (GLuint p : {meshProg, skyProg, weatherProg, brightProg, blurProg, glowProg, copyProg, overlayProg, uiProg})
             if (p) glDeleteProgram(p);
         GLuint vaos[] = {emptyVao, uiVao};
         glDeleteVertexArrays(2, vaos);
         GLuint bufs[] = {uiVbo, uiIbo};
         glDeleteBuffers(2, bufs);
         if (whiteTex) glDeleteTextures(1, &whiteTex);
+        if (noiseTex) glDeleteTextures(1, &noiseTex);
     }
 
     const GpuMesh& mesh(const MeshRenderer& r) {
@@ -537,15 +565,24 @@ struct GlRenderer::Impl {
                         col = part.fallbackColor ? *part.fallbackColor : shaded(fb.color, part.fallbackShade);
                         queue = fb.renderQueue;
                     }
-                    DrawItem d{&g, &part, outline, m, {}, col, queue, det < 0, order++};
+                    DrawItem d{&g, &part, outline, m, {}, col, queue, det < 0, 0, order++};
                     std::copy(nm, nm + 9, d.normal);
                     items.push_back(d);
                 }
             }
             return true;
         });
+        if (camera) {
+            Vector3 eye = camera->transform().position(), fwd = camera->transform().forward();
+            for (DrawItem& d : items)
+                d.depth = Vector3::Dot(Vector3{d.model.m[3][0], d.model.m[3][1], d.model.m[3][2]} - eye, fwd);
+        }
+        // Opaque parts near to far so hidden pixels are skipped early; blended ones far to near.
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.queue != b.queue) return a.queue < b.queue;
+            bool ba = a.color.a < 0.999f, bb = b.color.a < 0.999f;
+            if (ba != bb) return bb;
+            if (a.depth != b.depth) return ba ? a.depth > b.depth : a.depth < b.depth;
             return a.order < b.order;
         });
     }
@@ -585,7 +622,9 @@ struct GlRenderer::Impl {
         glUniform4fv(mu.lightDir, kMaxLights, dir);
     }
 
+    // The sky fills in behind the opaque parts once they are drawn, and before anything blends over it.
     void drawMeshes(const Matrix4x4& viewProj, Vector3 camPos, const SkyRenderer* sky) {
+        bool skyPending = sky != nullptr;
         glUseProgram(meshProg);
         glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.data());
         glUniform3f(mu.camPos, camPos.x, camPos.y, camPos.z);
@@ -594,9 +633,11 @@ struct GlRenderer::Impl {
         Color groundC = sky ? sky->groundColor : Color{0.6f, 0.58f, 0.52f, 1};
         glUniform3f(mu.ambSky, skyC.r * amb, skyC.g * amb, skyC.b * amb);
         glUniform3f(mu.ambGround, groundC.r * amb, groundC.g * amb, groundC.b * amb);
-        float fog = sky ? Mathf::Clamp01(sky->fog) * 0.08f : 0.0f;
+        float fog = sky ? Mathf::Clamp01(sky->fog) * 0.85f : 0.0f;
         Color fogC = sky ? sky->fogColor : Color{};
         glUniform4f(mu.fog, fogC.r, fogC.g, fogC.b, fog);
+        float start = sky ? std::max(sky->fogStart, 0.0f) : 0.0f;
+        glUniform2f(mu.fogRange, start, sky ? std::max(sky->fogEnd, start + 0.01f) : 1.0f);
         setLights(sky);
 
         glEnable(GL_DEPTH_TEST);
@@ -607,6 +648,12 @@ struct GlRenderer::Impl {
         bool blending = false;
         const GpuMesh* bound = nullptr;
         for (const DrawItem& d : items) {
+            if (skyPending && d.color.a < 0.999f) {
+                fillSky();
+                skyPending = false;
+                glUseProgram(meshProg);
+                bound = nullptr;
+            }
             if (d.mesh != bound) {
                 glBindVertexArray(d.mesh->vao);
                 bound = d.mesh;
@@ -643,48 +690,102 @@ struct GlRenderer::Impl {
             glDrawElements(GL_TRIANGLES, GLsizei(d.part->indexCount), GL_UNSIGNED_INT, first);
             ++stats.meshDraws;
         }
+        if (skyPending) fillSky();
         glBindVertexArray(0);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
     }
 
-    void drawSky(const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos) {
+    // The sky is smooth, so it is shaded at half resolution, and only again when what it shows changes.
+    void prepareSky(const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos, int w, int h) {
+        int sw = std::max(w / 2, 1), sh = std::max(h / 2, 1);
+        SkyKey key{};
+        std::copy(invViewProj.data(), invViewProj.data() + 16, key.invViewProj);
+        Vector3 sun = sky.sunDirection.normalized(), moon = sky.moonDirection.normalized();
+        // Clouds take the light of the sky around them and grey with rain.
+        auto luma = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+        float shade = Mathf::Clamp(std::max(luma(sky.topColor), luma(sky.horizonColor)) * 1.4f, 0.12f, 1.0f) *
+                      (1 - 0.4f * Mathf::Clamp01(sky.rain));
+        Color cloud = shaded(sky.cloudColor, shade);
+        const float values[] = {camPos.x, camPos.y, camPos.z, sky.topColor.r, sky.topColor.g, sky.topColor.b,
+                                sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b, sky.groundColor.r,
+                                sky.groundColor.g, sky.groundColor.b, sun.x, sun.y, sun.z, sky.sunColor.r,
+                                sky.sunColor.g, sky.sunColor.b, sky.sunColor.a, moon.x, moon.y, moon.z,
+                                sky.moonColor.r, sky.moonColor.g, sky.moonColor.b, sky.moonColor.a,
+                                cloud.r, cloud.g, cloud.b, Mathf::Clamp01(sky.cloudCover),
+                                sky.fogColor.r, sky.fogColor.g, sky.fogColor.b, Mathf::Clamp01(sky.fog),
+                                // Clouds drift slowly; a tenth of a second between redraws does not show.
+                                std::floor(Time::time * 10) / 10};
+        static_assert(sizeof values == sizeof key.values);
+        std::copy(std::begin(values), std::end(values), key.values);
+        key.w = sw;
+        key.h = sh;
+        if (skyTarget.fbo && skyTarget.w == sw && skyTarget.h == sh && std::memcmp(&key, &skyKey, sizeof key) == 0)
+            return;
+        skyKey = key;
+        skyTarget.ensure(sw, sh, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, skyTarget.fbo);
+        glViewport(0, 0, sw, sh);
         glUseProgram(skyProg);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, noiseTex);
+        glUniform1i(glGetUniformLocation(skyProg, "uNoise"), 0);
         glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, invViewProj.data());
-        glUniform3f(su.camPos, camPos.x, camPos.y, camPos.z);
-        auto c3 = [](GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); };
-        auto c4 = [](GLint loc, Color c) { glUniform4f(loc, c.r, c.g, c.b, c.a); };
-        auto v3 = [](GLint loc, Vector3 v) {
-            Vector3 n = v.normalized();
-            glUniform3f(loc, n.x, n.y, n.z);
-        };
-        c3(su.top, sky.topColor);
-        c3(su.horizon, sky.horizonColor);
-        c3(su.ground, sky.groundColor);
-        v3(su.sunDir, sky.sunDirection);
-        c4(su.sunColor, sky.sunColor);
-        v3(su.moonDir, sky.moonDirection);
-        c4(su.moonColor, sky.moonColor);
-        glUniform4f(su.cloud, sky.cloudColor.r, sky.cloudColor.g, sky.cloudColor.b, Mathf::Clamp01(sky.cloudCover));
-        glUniform4f(su.fog, sky.fogColor.r, sky.fogColor.g, sky.fogColor.b, Mathf::Clamp01(sky.fog));
-        glUniform1f(su.time, Time::time);
+        const float* v = key.values;
+        glUniform3f(su.camPos, v[0], v[1], v[2]);
+        glUniform3f(su.top, v[3], v[4], v[5]);
+        glUniform3f(su.horizon, v[6], v[7], v[8]);
+        glUniform3f(su.ground, v[9], v[10], v[11]);
+        glUniform3f(su.sunDir, v[12], v[13], v[14]);
+        glUniform4f(su.sunColor, v[15], v[16], v[17], v[18]);
+        glUniform3f(su.moonDir, v[19], v[20], v[21]);
+        glUniform4f(su.moonColor, v[22], v[23], v[24], v[25]);
+        glUniform4f(su.cloud, v[26], v[27], v[28], v[29]);
+        glUniform4f(su.fog, v[30], v[31], v[32], v[33]);
+        glUniform1f(su.time, v[34]);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
     }
 
-    void drawWeather(const SkyRenderer& sky, int w, int h) {
+    // Stretches the prepared sky over the pixels nothing has covered yet (depth test on, far plane).
+    void fillSky() {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, skyTarget.tex);
+        glUseProgram(copyProg);
+        glUniform1i(glGetUniformLocation(copyProg, "uTex"), 0);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+
+    // Rain and snow are soft, so they are drawn at half resolution and blended over the frame.
+    void drawWeather(const SkyRenderer& sky, GLuint target, int w, int h) {
+        int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
+        weatherTarget.ensure(hw, hh, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, weatherTarget.fbo);
+        glViewport(0, 0, hw, hh);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(weatherProg);
-        glUniform2f(glGetUniformLocation(weatherProg, "uScreen"), float(w), float(h));
+        glUniform2f(glGetUniformLocation(weatherProg, "uScreen"), float(hw), float(hh));
         glUniform1f(glGetUniformLocation(weatherProg, "uTime"), Time::time);
         glUniform1f(glGetUniformLocation(weatherProg, "uRain"), Mathf::Clamp01(sky.rain));
         glUniform1f(glGetUniformLocation(weatherProg, "uSnow"), Mathf::Clamp01(sky.snow));
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, weatherTarget.tex);
+        glUseProgram(overlayProg);
+        glUniform1i(glGetUniformLocation(overlayProg, "uTex"), 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        fullscreen(overlayProg, target, w, h);
         glDisable(GL_BLEND);
     }
 
@@ -697,41 +798,42 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
     }
 
+    // Bloom at a quarter of the resolution: the frame shrunk by a filtered blit, its bright parts kept and
+    // blurred, then added back over the frame.
     void drawBloom(const BloomVolume& v, GLuint target, int w, int h) {
         int bw = std::max(w / 4, 1), bh = std::max(h / 4, 1);
+        bloomSrc.ensure(bw, bh, false);
         bloomA.ensure(bw, bh, false);
         bloomB.ensure(bw, bh, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bloomSrc.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, sceneTarget.tex);
+        glBindTexture(GL_TEXTURE_2D, bloomSrc.tex);
         glUseProgram(brightProg);
         glUniform1i(glGetUniformLocation(brightProg, "uTex"), 0);
-        glUniform2f(glGetUniformLocation(brightProg, "uTexel"), 1.0f / float(w), 1.0f / float(h));
+        glUniform2f(glGetUniformLocation(brightProg, "uTexel"), 0.5f / float(bw), 0.5f / float(bh));
         glUniform1f(glGetUniformLocation(brightProg, "uThreshold"), Mathf::Clamp(v.threshold, 0.0f, 0.99f));
         fullscreen(brightProg, bloomA.fbo, bw, bh);
         glUseProgram(blurProg);
         glUniform1i(glGetUniformLocation(blurProg, "uTex"), 0);
         GLint step = glGetUniformLocation(blurProg, "uStep");
-        for (int pass = 0; pass < 2; ++pass) {
-            glBindTexture(GL_TEXTURE_2D, bloomA.tex);
-            glUseProgram(blurProg);
-            glUniform2f(step, 1.0f / float(bw), 0);
-            fullscreen(blurProg, bloomB.fbo, bw, bh);
-            glBindTexture(GL_TEXTURE_2D, bloomB.tex);
-            glUseProgram(blurProg);
-            glUniform2f(step, 0, 1.0f / float(bh));
-            fullscreen(blurProg, bloomA.fbo, bw, bh);
-        }
-        glUseProgram(compositeProg);
-        glUniform1i(glGetUniformLocation(compositeProg, "uScene"), 0);
-        glUniform1i(glGetUniformLocation(compositeProg, "uBloom"), 1);
-        glUniform1f(glGetUniformLocation(compositeProg, "uIntensity"), std::max(v.intensity, 0.0f));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, sceneTarget.tex);
-        glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, bloomA.tex);
-        fullscreen(compositeProg, target, w, h);
+        glUniform2f(step, 1.0f / float(bw), 0);
+        fullscreen(blurProg, bloomB.fbo, bw, bh);
+        glBindTexture(GL_TEXTURE_2D, bloomB.tex);
+        glUniform2f(step, 0, 1.0f / float(bh));
+        fullscreen(blurProg, bloomA.fbo, bw, bh);
+
+        glUseProgram(glowProg);
+        glUniform1i(glGetUniformLocation(glowProg, "uTex"), 0);
+        glUniform1f(glGetUniformLocation(glowProg, "uIntensity"), std::max(v.intensity, 0.0f));
+        glBindTexture(GL_TEXTURE_2D, bloomA.tex);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        fullscreen(glowProg, target, w, h);
+        glDisable(GL_BLEND);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
     }
 
     void drawUi(Scene& scene, int w, int h) {
@@ -794,7 +896,9 @@ std::string GlRenderer::init() {
         {s.weatherProg, fsVs, fragmentSource(kWeatherFs, true)},
         {s.brightProg, fsVs, fragmentSource(kBrightFs, false)},
         {s.blurProg, fsVs, fragmentSource(kBlurFs, false)},
-        {s.compositeProg, fsVs, fragmentSource(kCompositeFs, false)},
+        {s.glowProg, fsVs, fragmentSource(kGlowFs, false)},
+        {s.copyProg, fsVs, fragmentSource(kCopyFs, false)},
+        {s.overlayProg, fsVs, fragmentSource(kOverlayFs, false)},
         {s.uiProg, kUiVs, kUiFs},
     };
     for (auto& p : progs) {
@@ -804,7 +908,8 @@ std::string GlRenderer::init() {
     auto mu = [&](const char* n) { return glGetUniformLocation(s.meshProg, n); };
     s.mu = {mu("uModel"),    mu("uNormalMat"),  mu("uViewProj"),    mu("uInflate"),  mu("uColor"),
             mu("uUnlit"),    mu("uCamPos"),     mu("uAmbSky"),      mu("uAmbGround"), mu("uLightCount"),
-            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"),    mu("uFog")};
+            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"),    mu("uFog"),
+            mu("uFogRange")};
     auto su = [&](const char* n) { return glGetUniformLocation(s.skyProg, n); };
     s.su = {su("uInvViewProj"), su("uCamPos"),   su("uTop"),       su("uHorizon"), su("uGround"), su("uSunDir"),
             su("uSunColor"),    su("uMoonDir"),  su("uMoonColor"), su("uCloud"),   su("uFog"),    su("uTime")};
@@ -823,6 +928,21 @@ std::string GlRenderer::init() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
     glBindVertexArray(0);
+
+    std::vector<uint8_t> noise(64 * 64);
+    uint32_t seed = 12345;
+    for (auto& n : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        n = uint8_t(seed >> 24);
+    }
+    glGenTextures(1, &s.noiseTex);
+    glBindTexture(GL_TEXTURE_2D, s.noiseTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 64, 64, 0, GL_RED, GL_UNSIGNED_BYTE, noise.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &s.whiteTex);
@@ -845,12 +965,7 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
     const SkyRenderer* sky = s.sky;
     const BloomVolume* bloom = s.bloom;
 
-    GLuint sceneFbo = target;
-    if (bloom) {
-        s.sceneTarget.ensure(width, height, true);
-        sceneFbo = s.sceneTarget.fbo;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -863,10 +978,14 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
     if (cam) {
         Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
         Vector3 camPos = cam->transform().position();
-        if (sky) s.drawSky(*sky, viewProj.inverse(), camPos);
+        if (sky) {
+            s.prepareSky(*sky, viewProj.inverse(), camPos, width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, width, height);
+        }
         s.drawMeshes(viewProj, camPos, sky);
     }
-    if (sky && (sky->rain > 0 || sky->snow > 0)) s.drawWeather(*sky, width, height);
+    if (sky && (sky->rain > 0 || sky->snow > 0)) s.drawWeather(*sky, target, width, height);
     if (bloom) s.drawBloom(*bloom, target, width, height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);

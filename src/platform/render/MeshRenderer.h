@@ -1,6 +1,7 @@
 #pragma once
 // Draws a procedural mesh with colour materials. The mesh is picked by `shape` and shaped by `size`,
-// `segments` (roundness) and `shapeParams`; every distinct combination is built once and kept on the GPU.
+// `segments` (roundness) and `shapeParams`; every distinct combination is built once and kept on the GPU,
+// so animate a mesh through its transform, not through these fields.
 //
 // Shapes (size in scene units before the object's scale; local +Z is forward, +Y up):
 //   "box"       size = full extents.

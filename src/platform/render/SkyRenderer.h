@@ -22,6 +22,10 @@ public:
     float snow = 0;  // 0..1
     float fog = 0;   // 0..1
     Color fogColor{0.8f, 0.85f, 0.9f, 1};
+    // Fog thickens from fogStart to fogEnd (scene units from the camera), so the board stays readable
+    // while the distance fades.
+    float fogStart = 50;
+    float fogEnd = 160;
     float ambientIntensity = 1;  // how much the sky colours light the scene
 
     void fields(FieldVisitor& v) override {
@@ -38,6 +42,8 @@ public:
         v.field("snow", snow);
         v.field("fog", fog);
         v.field("fogColor", fogColor);
+        v.field("fogStart", fogStart);
+        v.field("fogEnd", fogEnd);
         v.field("ambientIntensity", ambientIntensity);
     }
 };

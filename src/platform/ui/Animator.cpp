@@ -22,10 +22,14 @@ std::vector<Ref<Animator>>& registry() {
 
 float ease(Ease e, float t) {
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::EaseIn: return t * t;
-        case Ease::EaseOut: return 1 - (1 - t) * (1 - t);
-        case Ease::EaseInOut: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::Linear:
+            return t;
+        case Ease::EaseIn:
+            return t * t;
+        case Ease::EaseOut:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::EaseInOut:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
         case Ease::BackOut: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             float u = t - 1;
@@ -85,7 +89,8 @@ void Animator::advanceAll(const Scene& scene) {
     for (auto& ref : list) {
         if (!ref || ref->gameObject().scene() != &scene || !ref->isActiveAndEnabled()) continue;
         Animator& a = *ref;
-        Scene::guarded(a, "Animator", [&] { a.advance(a.unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); });
+        Scene::guarded(a, "Animator",
+                       [&] { a.advance(a.unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); });
     }
 }
 
@@ -95,7 +100,9 @@ size_t Animator::indexOf(const std::string& name) const {
     return size_t(-1);
 }
 
-void Animator::SetInteger(const std::string& name, int value) { integers[name] = value; }
+void Animator::SetInteger(const std::string& name, int value) {
+    integers[name] = value;
+}
 
 int Animator::GetInteger(const std::string& name) const {
     auto it = integers.find(name);
@@ -106,7 +113,9 @@ void Animator::SetTrigger(const std::string& name) {
     if (std::find(triggers_.begin(), triggers_.end(), name) == triggers_.end()) triggers_.push_back(name);
 }
 
-void Animator::ResetTrigger(const std::string& name) { std::erase(triggers_, name); }
+void Animator::ResetTrigger(const std::string& name) {
+    std::erase(triggers_, name);
+}
 
 bool Animator::Play(const std::string& state) {
     size_t i = indexOf(state);
@@ -201,7 +210,8 @@ void Animator::evaluate() {
         int n = sample(track, t, v);
         if (n == 0) continue;
         if (track.property == "scale") {
-            tr.setLocalScale(n == 1 ? Vector3{v[0], v[0], v[0]} : Vector3{v[0], v[1], n == 3 ? v[2] : tr.localScale().z});
+            tr.setLocalScale(n == 1 ? Vector3{v[0], v[0], v[0]}
+                                    : Vector3{v[0], v[1], n == 3 ? v[2] : tr.localScale().z});
         } else if (track.property == "position") {
             if (auto* rt = dynamic_cast<RectTransform*>(&tr)) {
                 rt->setAnchoredPosition({v[0], n > 1 ? v[1] : rt->anchoredPosition().y});
@@ -212,8 +222,10 @@ void Animator::evaluate() {
         } else if (track.property == "rotation") {
             tr.setLocalEulerAngles(n == 1 ? Vector3{0, 0, v[0]} : Vector3{v[0], v[1], n > 2 ? v[2] : 0});
         } else if (track.property == "alpha") {
-            if (auto* g = target->GetComponent<CanvasGroup>()) g->alpha = v[0];
-            else if (auto* gr = target->GetComponent<Graphic>()) gr->color.a = v[0];
+            if (auto* g = target->GetComponent<CanvasGroup>())
+                g->alpha = v[0];
+            else if (auto* gr = target->GetComponent<Graphic>())
+                gr->color.a = v[0];
         }
     }
 }

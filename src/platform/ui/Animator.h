@@ -9,7 +9,8 @@
 // Clip events call a method by name on every component of the object that lists it.
 //
 //   {"type": "Animator", "defaultState": "hidden",
-//    "states": [{"name": "hidden", "clip": {"tracks": [{"property": "scale", "keys": [{"time": 0, "value": [0]}]}]}},
+//    "states": [{"name": "hidden", "clip": {"tracks": [{"property": "scale", "keys": [{"time": 0, "value":
+//    [0]}]}]}},
 //               {"name": "show", "clip": {"tracks": [{"property": "scale", "keys": [
 //                   {"time": 0, "value": [0], "ease": "BackOut"}, {"time": 0.25, "value": [1]}]}]}}],
 //    "transitions": [{"to": "show", "trigger": "scale"}]}
@@ -99,7 +100,7 @@ struct AnimatorTransition {
 
 class Animator : public Component {
     ENGINE_COMPONENT(Animator)
-public:
+  public:
     std::string defaultState;  // empty: the first state
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
@@ -123,7 +124,9 @@ public:
     // Jumps to a state by name now; false when there is none.
     bool Play(const std::string& state);
 
-    const std::string& currentState() const { return current_ < states.size() ? states[current_].name : empty_; }
+    const std::string& currentState() const {
+        return current_ < states.size() ? states[current_].name : empty_;
+    }
     float stateTime() const { return stateTime_; }
     // True while the current clip is still running (a looping clip always runs).
     bool isPlaying() const;
@@ -133,7 +136,7 @@ public:
     // The animation pass: every enabled animator of the scene.
     static void advanceAll(const Scene& scene);
 
-private:
+  private:
     void enter(size_t state);
     void evaluate();
     bool checkTransitions();
@@ -148,5 +151,6 @@ private:
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::Ease, {engine::Ease::Linear, "Linear"}, {engine::Ease::EaseIn, "EaseIn"}, {engine::Ease::EaseOut, "EaseOut"},
-                  {engine::Ease::EaseInOut, "EaseInOut"}, {engine::Ease::BackOut, "BackOut"})
+ENGINE_ENUM_NAMES(engine::Ease, {engine::Ease::Linear, "Linear"}, {engine::Ease::EaseIn, "EaseIn"},
+                  {engine::Ease::EaseOut, "EaseOut"}, {engine::Ease::EaseInOut, "EaseInOut"},
+                  {engine::Ease::BackOut, "BackOut"})

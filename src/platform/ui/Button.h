@@ -7,7 +7,7 @@ namespace engine {
 
 class Button : public Selectable {
     ENGINE_COMPONENT(Button)
-public:
+  public:
     UIEvent<> onClick;  // scene files: "onClick": [{"target": ..., "component": ..., "method": ...}]
     void fields(FieldVisitor& v) override {
         selectableFields(v);
@@ -17,7 +17,7 @@ public:
     void onPointerClick() override;
     int clickCount() const { return clicks_; }
 
-private:
+  private:
     int clicks_ = 0;
 };
 

@@ -20,7 +20,9 @@ std::vector<Ref<Canvas>>& registry() {
 }
 }  // namespace
 
-void Canvas::OnEnable() { registry().emplace_back(this); }
+void Canvas::OnEnable() {
+    registry().emplace_back(this);
+}
 
 void Canvas::OnDisable() {
     std::erase_if(registry(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
@@ -54,7 +56,9 @@ Canvas* Canvas::rootCanvas() {
 Canvas* Canvas::sortingCanvas() {
     if (overrideSorting) return this;
     for (GameObject* p = gameObject().parent(); p; p = p->parent())
-        if (auto* c = p->GetComponent<Canvas>(); c && c->enabled() && (c->overrideSorting || c->isRootCanvas())) return c;
+        if (auto* c = p->GetComponent<Canvas>();
+            c && c->enabled() && (c->overrideSorting || c->isRootCanvas()))
+            return c;
     return this;
 }
 
@@ -66,8 +70,8 @@ void CanvasScaler::fields(FieldVisitor& v) {
 }
 
 float CanvasScaler::computeScaleFactor(float w, float h) const {
-    if (uiScaleMode == ScaleMode::ConstantPixelSize || referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 ||
-        h <= 0)
+    if (uiScaleMode == ScaleMode::ConstantPixelSize || referenceResolution.x <= 0 ||
+        referenceResolution.y <= 0 || w <= 0 || h <= 0)
         return scaleFactor > 0 ? scaleFactor : 1;
     // Blend in log space so that halving one side and doubling the other cancel out.
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);

@@ -10,7 +10,7 @@ namespace engine {
 
 class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
-public:
+  public:
     int sortingOrder = 0;
     bool overrideSorting = false;
     void fields(FieldVisitor& v) override {
@@ -31,7 +31,7 @@ public:
     // The enabled canvases of a scene, in the order they were enabled (into `out`, cleared first).
     static void enabledCanvases(const Scene& scene, std::vector<Canvas*>& out);
 
-private:
+  private:
     float scaleFactor_ = 1;
 };
 

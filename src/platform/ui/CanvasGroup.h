@@ -7,7 +7,7 @@ namespace engine {
 
 class CanvasGroup : public Component {
     ENGINE_COMPONENT(CanvasGroup)
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

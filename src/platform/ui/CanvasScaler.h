@@ -7,7 +7,7 @@ namespace engine {
 
 class CanvasScaler : public Component {
     ENGINE_COMPONENT(CanvasScaler)
-public:
+  public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
@@ -22,5 +22,6 @@ public:
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::CanvasScaler::ScaleMode, {engine::CanvasScaler::ScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+ENGINE_ENUM_NAMES(engine::CanvasScaler::ScaleMode,
+                  {engine::CanvasScaler::ScaleMode::ConstantPixelSize, "ConstantPixelSize"},
                   {engine::CanvasScaler::ScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"})

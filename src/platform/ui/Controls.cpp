@@ -37,8 +37,8 @@ bool PersistentCall::invoke() const {
         Scene::guarded(comp, method.c_str(), [&] { comp.callMethod(method); });
         return true;
     }
-    Log::error("UI event: " + target->path() + " has no " + (component.empty() ? std::string("component") : component) +
-               " with a method " + method);
+    Log::error("UI event: " + target->path() + " has no " +
+               (component.empty() ? std::string("component") : component) + " with a method " + method);
     return false;
 }
 
@@ -47,8 +47,9 @@ bool PersistentCall::invoke() const {
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (const GameObject* o = &gameObject(); o; o = o->parent())
-        for (auto* g : o->GetComponents<CanvasGroup>())
-            if (g->enabled() && !g->interactable) return false;
+        for (auto& c : o->components())
+            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable)
+                return false;
     return true;
 }
 
@@ -72,7 +73,9 @@ void Button::onPointerClick() {
 
 // ---- InputField ----
 
-void InputField::OnEnable() { refreshLabels(); }
+void InputField::OnEnable() {
+    refreshLabels();
+}
 
 void InputField::OnDisable() {
     if (focused_) DeactivateInputField();
@@ -86,7 +89,9 @@ void InputField::DeactivateInputField() {
     if (focused_ && Scene::hasCurrent()) ui::SetFocus(Scene::current(), nullptr);
 }
 
-void InputField::onPointerDown() { ActivateInputField(); }
+void InputField::onPointerDown() {
+    ActivateInputField();
+}
 
 void InputField::focusChanged(bool focused) {
     if (focused == focused_) return;

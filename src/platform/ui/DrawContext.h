@@ -2,8 +2,8 @@
 // What a graphic draws into: the frame's draw list, the current clip and the mapping from the graphic's
 // local space to screen pixels.
 #include "platform/math/Matrix4x4.h"
-#include "platform/render/DrawList.h"
 #include "platform/math/Vector.h"
+#include "platform/render/DrawList.h"
 
 namespace engine::ui {
 
@@ -23,7 +23,8 @@ struct DrawContext {
     }
     Vector2 map(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
     // An axis-aligned local quad with texture coordinates.
-    void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color, int imageId);
+    void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color,
+              int imageId);
 };
 
 }  // namespace engine::ui

@@ -52,8 +52,10 @@ void bake(Fonts& f) {
     for (int i = 0; i < 2; ++i) {
         std::vector<unsigned char> data = readFile(paths[i]);
         stbtt_fontinfo info;
-        if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
-            Log::error(std::string("cannot read the font ") + paths[i] + " (Debian package fonts-dejavu-core)");
+        if (data.empty() ||
+            !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+            Log::error(std::string("cannot read the font ") + paths[i] +
+                       " (Debian package fonts-dejavu-core)");
             continue;
         }
         std::vector<stbtt_packedchar> chars(n);
@@ -81,9 +83,15 @@ void bake(Fonts& f) {
         table.resize(n);
         for (size_t g = 0; g < n; ++g) {
             const stbtt_packedchar& c = chars[g];
-            table[g] = GlyphMetrics{c.xoff,          -c.yoff2,         c.xoff2,          -c.yoff,
-                                    float(c.x0) / kAtlasW, float(c.y0) / kAtlasH, float(c.x1) / kAtlasW,
-                                    float(c.y1) / kAtlasH, c.xadvance};
+            table[g] = GlyphMetrics{c.xoff,
+                                    -c.yoff2,
+                                    c.xoff2,
+                                    -c.yoff,
+                                    float(c.x0) / kAtlasW,
+                                    float(c.y0) / kAtlasH,
+                                    float(c.x1) / kAtlasW,
+                                    float(c.y1) / kAtlasH,
+                                    c.xadvance};
         }
         font.table = table.data();
         font.loaded = true;
@@ -108,8 +116,12 @@ Fonts& fonts() {
 }
 }  // namespace
 
-const Font& Font::get(bool bold) { return bold ? fonts().bold : fonts().regular; }
-int Font::atlasImageId() { return fonts().atlas; }
+const Font& Font::get(bool bold) {
+    return bold ? fonts().bold : fonts().regular;
+}
+int Font::atlasImageId() {
+    return fonts().atlas;
+}
 
 const GlyphMetrics* Font::glyph(uint32_t cp) const {
     if (!table) return nullptr;

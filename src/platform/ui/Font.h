@@ -13,7 +13,7 @@ struct GlyphMetrics {
 };
 
 class Font {
-public:
+  public:
     static constexpr float kBakeSize = 64;
     // Loads both fonts on first use; a font that cannot be read logs one error and draws nothing.
     static const Font& get(bool bold);
@@ -29,7 +29,8 @@ public:
         uint32_t first;
         uint32_t count;
     };
-    static constexpr Range kRanges[] = {{32, 95}, {160, 224}, {0x2013, 2}, {0x2018, 3}, {0x201C, 3}, {0x2022, 1}, {0x2026, 1}, {0x20AC, 1}};
+    static constexpr Range kRanges[] = {{32, 95},    {160, 224},  {0x2013, 2}, {0x2018, 3},
+                                        {0x201C, 3}, {0x2022, 1}, {0x2026, 1}, {0x20AC, 1}};
 
     GlyphMetrics* table = nullptr;  // one per code point of kRanges, in order
 };

@@ -13,7 +13,7 @@ struct DrawContext;
 }
 
 class Graphic : public Component {
-public:
+  public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
     // Listed by subclasses in their fields().
@@ -34,7 +34,7 @@ public:
 // Draws a copy of the graphic on the same object, offset and in one colour, under it (a drop shadow).
 class Shadow : public Component {
     ENGINE_COMPONENT(Shadow)
-public:
+  public:
     Color effectColor{0, 0, 0, 0.5f};
     Vector2 effectDistance{1, -1};
     void fields(FieldVisitor& v) override {

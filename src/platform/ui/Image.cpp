@@ -15,7 +15,9 @@ ENGINE_REGISTER(Image)
 // ---- sprites ----
 
 namespace {
-std::string spriteFile(const std::string& path) { return Config::assetsDir() + "/sprites/" + path; }
+std::string spriteFile(const std::string& path) {
+    return Config::assetsDir() + "/sprites/" + path;
+}
 
 // Ids by path, failures included, so a missing sprite is reported once and not read again every frame.
 int spriteId(const std::string& path) {
@@ -36,7 +38,9 @@ Sprite Sprite::Load(const std::string& path) {
     return Sprite(path);
 }
 
-int Sprite::imageId() const { return path.empty() ? 0 : spriteId(path); }
+int Sprite::imageId() const {
+    return path.empty() ? 0 : spriteId(path);
+}
 int Sprite::width() const {
     const render::Image* img = render::ImageRegistry::get(imageId());
     return img ? img->width : 0;
@@ -48,8 +52,8 @@ int Sprite::height() const {
 
 // ---- drawing ----
 
-void ui::DrawContext::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color col,
-                           int imageId) {
+void ui::DrawContext::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                           Color col, int imageId) {
     auto byte = [](float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
     uint8_t r = byte(col.r), g = byte(col.g), b = byte(col.b), a = byte(col.a);
     Vector2 p0 = map(x0, y0), p1 = map(x0, y1), p2 = map(x1, y1), p3 = map(x1, y0);
@@ -111,7 +115,8 @@ void Image::draw(ui::DrawContext& ctx, Color tint) {
         for (int yi = 0; yi < 3; ++yi)
             for (int xi = 0; xi < 3; ++xi) {
                 if (xs[xi + 1] - xs[xi] <= 0 || ys[yi + 1] - ys[yi] <= 0) continue;
-                ctx.quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1], tint, id);
+                ctx.quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1], tint,
+                         id);
             }
         return;
     }

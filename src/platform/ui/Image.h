@@ -20,7 +20,7 @@ struct SpriteBorder {
 
 class Image : public Graphic {
     ENGINE_COMPONENT(Image)
-public:
+  public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical };
 
@@ -41,7 +41,7 @@ public:
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::Image::Type, {engine::Image::Type::Simple, "Simple"}, {engine::Image::Type::Sliced, "Sliced"},
-                  {engine::Image::Type::Filled, "Filled"})
+ENGINE_ENUM_NAMES(engine::Image::Type, {engine::Image::Type::Simple, "Simple"},
+                  {engine::Image::Type::Sliced, "Sliced"}, {engine::Image::Type::Filled, "Filled"})
 ENGINE_ENUM_NAMES(engine::Image::FillMethod, {engine::Image::FillMethod::Horizontal, "Horizontal"},
                   {engine::Image::FillMethod::Vertical, "Vertical"})

@@ -13,7 +13,7 @@ namespace engine {
 
 class InputField : public Selectable {
     ENGINE_COMPONENT(InputField)
-public:
+  public:
     std::string text;
     int characterLimit = 0;
     Ref<Text> textComponent;
@@ -43,7 +43,7 @@ public:
     // Called by the UI system when the focus moves to or away from this field; losing it ends the edit.
     void focusChanged(bool focused);
 
-private:
+  private:
     void clampToLimit();
     bool focused_ = false;
 };

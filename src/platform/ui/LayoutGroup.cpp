@@ -52,7 +52,9 @@ Vector2 HorizontalOrVerticalLayoutGroup::preferredSize() const {
     float along = 0, across = 0;
     int n = 0;
     bool v = vertical();
-    Vector2 own = dynamic_cast<RectTransform*>(&transform()) ? static_cast<RectTransform&>(transform()).cachedSize() : Vector2{};
+    Vector2 own = dynamic_cast<RectTransform*>(&transform())
+                      ? static_cast<RectTransform&>(transform()).cachedSize()
+                      : Vector2{};
     forEachLaidOutChild(gameObject(), [&](RectTransform& rt) {
         Vector2 s = ui::fittedSize(rt, currentSize(rt, own));
         along += v ? s.y : s.x;

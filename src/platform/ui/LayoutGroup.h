@@ -21,7 +21,7 @@ struct RectOffset {
 };
 
 class HorizontalOrVerticalLayoutGroup : public Component {
-public:
+  public:
     RectOffset padding;
     float spacing = 0;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -44,19 +44,19 @@ public:
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
     ENGINE_COMPONENT(VerticalLayoutGroup)
-public:
+  public:
     bool vertical() const override { return true; }
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
     ENGINE_COMPONENT(HorizontalLayoutGroup)
-public:
+  public:
     bool vertical() const override { return false; }
 };
 
 class ContentSizeFitter : public Component {
     ENGINE_COMPONENT(ContentSizeFitter)
-public:
+  public:
     enum class FitMode { Unconstrained, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::PreferredSize;
@@ -68,5 +68,6 @@ public:
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::ContentSizeFitter::FitMode, {engine::ContentSizeFitter::FitMode::Unconstrained, "Unconstrained"},
+ENGINE_ENUM_NAMES(engine::ContentSizeFitter::FitMode,
+                  {engine::ContentSizeFitter::FitMode::Unconstrained, "Unconstrained"},
                   {engine::ContentSizeFitter::FitMode::PreferredSize, "PreferredSize"})

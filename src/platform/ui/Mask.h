@@ -7,7 +7,7 @@ namespace engine {
 
 class Mask : public Component {
     ENGINE_COMPONENT(Mask)
-public:
+  public:
     bool showMaskGraphic = true;
     void fields(FieldVisitor& v) override { v.field("showMaskGraphic", showMaskGraphic); }
 };

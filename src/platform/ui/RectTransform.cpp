@@ -80,7 +80,8 @@ Vector2 RectTransform::offsetMin() const {
 }
 Vector2 RectTransform::offsetMax() const {
     syncFromLocalPosition();
-    return {anchoredPosition_.x + sizeDelta_.x * (1 - pivot_.x), anchoredPosition_.y + sizeDelta_.y * (1 - pivot_.y)};
+    return {anchoredPosition_.x + sizeDelta_.x * (1 - pivot_.x),
+            anchoredPosition_.y + sizeDelta_.y * (1 - pivot_.y)};
 }
 void RectTransform::setOffsetMin(Vector2 o) {
     Vector2 d = o - offsetMin();
@@ -98,8 +99,10 @@ void RectTransform::setOffsetMax(Vector2 o) {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     syncFromLocalPosition();
     Vector2 p = parentSize();
-    if (axis == Axis::Horizontal) sizeDelta_.x = size - p.x * (anchorMax_.x - anchorMin_.x);
-    else sizeDelta_.y = size - p.y * (anchorMax_.y - anchorMin_.y);
+    if (axis == Axis::Horizontal)
+        sizeDelta_.x = size - p.x * (anchorMax_.x - anchorMin_.x);
+    else
+        sizeDelta_.y = size - p.y * (anchorMax_.y - anchorMin_.y);
     updateLocalPosition();
 }
 
@@ -111,7 +114,8 @@ Vector2 RectTransform::parentSize() const {
 
 Rect RectTransform::rect() const {
     Vector2 p = parentSize();
-    Vector2 size{p.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, p.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+    Vector2 size{p.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+                 p.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
@@ -130,7 +134,8 @@ void RectTransform::GetWorldCorners(Vector3 (&c)[4]) const {
 }
 
 void RectTransform::computePlacement(Vector2 ps, Vector2 pp) {
-    cachedSize_ = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+    cachedSize_ = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+                   ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
     Vector2 ref = anchorReference(ps, pp);
     localPosition_.x = ref.x + anchoredPosition_.x;
     localPosition_.y = ref.y + anchoredPosition_.y;
@@ -164,8 +169,8 @@ void RectTransform::driveAsRootCanvas(float w, float h, float s) {
 
 // ---- screen points ----
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 sp, const Camera* cam,
-                                                              Vector3& world) {
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 sp,
+                                                              const Camera* cam, Vector3& world) {
     Vector3 origin{sp.x, sp.y, -1e4f}, dir{0, 0, 1};
     if (cam) {
         Ray r = cam->ScreenPointToRay({sp.x, sp.y, 0});
@@ -181,8 +186,8 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
     return true;
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 sp, const Camera* cam,
-                                                              Vector2& local) {
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 sp,
+                                                              const Camera* cam, Vector2& local) {
     Vector3 world;
     if (!ScreenPointToWorldPointInRectangle(rect, sp, cam, world)) return false;
     Vector3 l = rect.InverseTransformPoint(world);
@@ -190,7 +195,8 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
     return true;
 }
 
-bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 sp, const Camera* cam) {
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 sp,
+                                                        const Camera* cam) {
     Vector2 local;
     return ScreenPointToLocalPointInRectangle(rect, sp, cam, local) && rect.rect().Contains(local);
 }
@@ -216,17 +222,25 @@ const ui::NodeCache& RectTransform::uiComponents() const {
     for (auto& comp : comps) {
         Component* p = comp.get();
         c.ids.push_back(p->instanceId());
-        if (auto* x = dynamic_cast<Canvas*>(p); x && !c.canvas) c.canvas = x;
-        else if (auto* x = dynamic_cast<CanvasGroup*>(p); x && !c.group) c.group = x;
-        else if (auto* x = dynamic_cast<Graphic*>(p); x && !c.graphic) c.graphic = x;
+        if (auto* x = dynamic_cast<Canvas*>(p); x && !c.canvas)
+            c.canvas = x;
+        else if (auto* x = dynamic_cast<CanvasGroup*>(p); x && !c.group)
+            c.group = x;
+        else if (auto* x = dynamic_cast<Graphic*>(p); x && !c.graphic)
+            c.graphic = x;
         else if (auto* x = dynamic_cast<Selectable*>(p); x && !c.selectable) {
             c.selectable = x;
             c.inputField = dynamic_cast<InputField*>(x);
-        } else if (auto* x = dynamic_cast<Mask*>(p); x && !c.mask) c.mask = x;
-        else if (auto* x = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(p); x && !c.layout) c.layout = x;
-        else if (auto* x = dynamic_cast<ContentSizeFitter*>(p); x && !c.fitter) c.fitter = x;
-        else if (auto* x = dynamic_cast<ScrollRect*>(p); x && !c.scroll) c.scroll = x;
-        else if (auto* x = dynamic_cast<Shadow*>(p)) c.shadows.push_back(x);
+        } else if (auto* x = dynamic_cast<Mask*>(p); x && !c.mask)
+            c.mask = x;
+        else if (auto* x = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(p); x && !c.layout)
+            c.layout = x;
+        else if (auto* x = dynamic_cast<ContentSizeFitter*>(p); x && !c.fitter)
+            c.fitter = x;
+        else if (auto* x = dynamic_cast<ScrollRect*>(p); x && !c.scroll)
+            c.scroll = x;
+        else if (auto* x = dynamic_cast<Shadow*>(p))
+            c.shadows.push_back(x);
     }
     return c;
 }

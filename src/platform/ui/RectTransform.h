@@ -33,7 +33,7 @@ struct Rect {
 
 class RectTransform : public Transform {
     ENGINE_COMPONENT(RectTransform)
-public:
+  public:
     RectTransform();
     ~RectTransform() override;
     void fields(FieldVisitor& v) override;
@@ -80,7 +80,7 @@ public:
     // The UI components of this object, looked up again only when its component list changes.
     const ui::NodeCache& uiComponents() const;
 
-private:
+  private:
     friend class HorizontalOrVerticalLayoutGroup;
     friend struct UiLayoutAccess;
     // Takes any move made through the plain Transform API into the anchored position.
@@ -103,10 +103,10 @@ private:
 struct RectTransformUtility {
     // The point in `rect`'s local space under a screen point; false when the point's ray misses the
     // rectangle's plane.
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
-                                                   Vector2& localPoint);
-    static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
-                                                   Vector3& worldPoint);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector2& localPoint);
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector3& worldPoint);
     static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
                                              const Camera* camera = nullptr);
     // A world point in screen pixels; with no camera the world point is already one.

@@ -10,7 +10,7 @@ namespace engine {
 
 class ScrollRect : public Component {
     ENGINE_COMPONENT(ScrollRect)
-public:
+  public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;  // unset: this object's rectangle
     bool vertical = true;
@@ -30,7 +30,7 @@ public:
     // Holds the content between its top and bottom; called by the layout pass.
     void clampContent();
 
-private:
+  private:
     RectTransform* viewRect() const;
     float scrollRange() const;  // how far the content can move, in canvas units
 };

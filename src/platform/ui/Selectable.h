@@ -8,7 +8,7 @@
 namespace engine {
 
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;  // unset: the first Graphic on the same object
     Color normalColor{1, 1, 1, 1};
@@ -33,7 +33,7 @@ public:
     virtual void onPointerClick() {}
     void setPressedLook(bool pressed) { pressedLook_ = pressed; }
 
-private:
+  private:
     bool pressedLook_ = false;
 };
 

@@ -25,9 +25,12 @@ struct Sprite {
 
     json toJson() const { return path; }
     bool fromJson(const json& j) {
-        if (j.is_null()) path.clear();
-        else if (j.is_string()) path = j.get<std::string>();
-        else return false;
+        if (j.is_null())
+            path.clear();
+        else if (j.is_string())
+            path = j.get<std::string>();
+        else
+            return false;
         return true;
     }
 };

@@ -80,7 +80,8 @@ float advanceOf(const Char& c, float scale) {
 
 // Breaks the characters into lines no wider than maxWidth (when wrapping) at spaces, or inside a word
 // that is wider than a line by itself.
-void breakLines(const std::vector<Char>& chars, float scale, bool wrap, float maxWidth, float lineSpacing, Measured& m) {
+void breakLines(const std::vector<Char>& chars, float scale, bool wrap, float maxWidth, float lineSpacing,
+                Measured& m) {
     m.lines.clear();
     m.width = 0;
     const ui::Font& f = ui::Font::get(false);
@@ -135,17 +136,28 @@ Measured measure(const std::vector<Char>& chars, int size, bool wrap, float maxW
 
 void Text::ensureLayout() {
     RectTransform* rt = rectTransform();
-    Rect r = rt ? Rect(-rt->pivot().x * rt->cachedSize().x, -rt->pivot().y * rt->cachedSize().y, rt->cachedSize().x,
-                       rt->cachedSize().y)
+    Rect r = rt ? Rect(-rt->pivot().x * rt->cachedSize().x, -rt->pivot().y * rt->cachedSize().y,
+                       rt->cachedSize().x, rt->cachedSize().y)
                 : Rect();
     // Compared in place: building a key every frame would copy the text.
     const Key& k = key_;
-    if (laidOut_ && k.text == text && k.fontSize == fontSize && k.style == fontStyle && k.alignment == alignment &&
-        k.lineSpacing == lineSpacing && k.rich == supportRichText && k.h == horizontalOverflow && k.vo == verticalOverflow &&
-        k.bestFit == resizeTextForBestFit && k.minSize == resizeTextMinSize && k.maxSize == resizeTextMaxSize && k.rect == r)
+    if (laidOut_ && k.text == text && k.fontSize == fontSize && k.style == fontStyle &&
+        k.alignment == alignment && k.lineSpacing == lineSpacing && k.rich == supportRichText &&
+        k.h == horizontalOverflow && k.vo == verticalOverflow && k.bestFit == resizeTextForBestFit &&
+        k.minSize == resizeTextMinSize && k.maxSize == resizeTextMaxSize && k.rect == r)
         return;
-    key_ = Key{text, fontSize, fontStyle, alignment, lineSpacing, supportRichText, horizontalOverflow, verticalOverflow,
-               resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, r};
+    key_ = Key{text,
+               fontSize,
+               fontStyle,
+               alignment,
+               lineSpacing,
+               supportRichText,
+               horizontalOverflow,
+               verticalOverflow,
+               resizeTextForBestFit,
+               resizeTextMinSize,
+               resizeTextMaxSize,
+               r};
     laidOut_ = true;
     ++layoutCount_;
     glyphs_.clear();
@@ -156,7 +168,8 @@ void Text::ensureLayout() {
     int size = fontSize;
     if (resizeTextForBestFit) {
         // The largest size that fits; sizes are few, so a binary search over them is enough.
-        int lo = std::min(resizeTextMinSize, resizeTextMaxSize), hi = std::max(resizeTextMinSize, resizeTextMaxSize);
+        int lo = std::min(resizeTextMinSize, resizeTextMaxSize),
+            hi = std::max(resizeTextMinSize, resizeTextMaxSize);
         size = lo;
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
@@ -184,15 +197,16 @@ void Text::ensureLayout() {
     for (size_t li = 0; li < m.lines.size(); ++li) {
         const Line& line = m.lines[li];
         float lineTop = top - float(li) * m.lineHeight;
-        if (verticalOverflow == VerticalWrapMode::Truncate && lineTop - m.lineHeight < r.yMin() - 0.01f) break;
+        if (verticalOverflow == VerticalWrapMode::Truncate && lineTop - m.lineHeight < r.yMin() - 0.01f)
+            break;
         float baseline = lineTop - gapShift - f.ascent * scale;
         float x = col == 0 ? r.xMin() : col == 1 ? r.center().x - line.width * 0.5f : r.xMax() - line.width;
         for (size_t k = line.begin; k < line.end; ++k) {
             const ui::GlyphMetrics* g = glyphOf(chars[k]);
             if (!g) continue;
             if (chars[k].cp != ' ' && g->x1 > g->x0)
-                glyphs_.push_back({x + g->x0 * scale, baseline + g->y0 * scale, x + g->x1 * scale, baseline + g->y1 * scale,
-                                   g->u0, g->v0, g->u1, g->v1});
+                glyphs_.push_back({x + g->x0 * scale, baseline + g->y0 * scale, x + g->x1 * scale,
+                                   baseline + g->y1 * scale, g->u0, g->v0, g->u1, g->v1});
             x += g->advance * scale;
         }
     }

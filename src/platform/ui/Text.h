@@ -8,14 +8,24 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class FontStyle { Normal, Bold };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
 class Text : public Graphic {
     ENGINE_COMPONENT(Text)
-public:
+  public:
     std::string text;
     int fontSize = 36;
     FontStyle fontStyle = FontStyle::Bold;
@@ -43,10 +53,10 @@ public:
         float x0, y0, x1, y1;  // local space of the rectangle
         float u0, v0, u1, v1;
     };
-    const std::vector<Glyph>& glyphs();  // laid out for the current rectangle
+    const std::vector<Glyph>& glyphs();               // laid out for the current rectangle
     int layoutCount() const { return layoutCount_; }  // how often the geometry was rebuilt
 
-private:
+  private:
     void ensureLayout();
     struct Key {
         std::string text;
@@ -72,11 +82,12 @@ private:
 
 }  // namespace engine
 
-ENGINE_ENUM_NAMES(engine::TextAnchor, {engine::TextAnchor::UpperLeft, "UpperLeft"}, {engine::TextAnchor::UpperCenter, "UpperCenter"},
-                  {engine::TextAnchor::UpperRight, "UpperRight"}, {engine::TextAnchor::MiddleLeft, "MiddleLeft"},
-                  {engine::TextAnchor::MiddleCenter, "MiddleCenter"}, {engine::TextAnchor::MiddleRight, "MiddleRight"},
-                  {engine::TextAnchor::LowerLeft, "LowerLeft"}, {engine::TextAnchor::LowerCenter, "LowerCenter"},
-                  {engine::TextAnchor::LowerRight, "LowerRight"})
+ENGINE_ENUM_NAMES(
+    engine::TextAnchor, {engine::TextAnchor::UpperLeft, "UpperLeft"},
+    {engine::TextAnchor::UpperCenter, "UpperCenter"}, {engine::TextAnchor::UpperRight, "UpperRight"},
+    {engine::TextAnchor::MiddleLeft, "MiddleLeft"}, {engine::TextAnchor::MiddleCenter, "MiddleCenter"},
+    {engine::TextAnchor::MiddleRight, "MiddleRight"}, {engine::TextAnchor::LowerLeft, "LowerLeft"},
+    {engine::TextAnchor::LowerCenter, "LowerCenter"}, {engine::TextAnchor::LowerRight, "LowerRight"})
 ENGINE_ENUM_NAMES(engine::FontStyle, {engine::FontStyle::Normal, "Normal"}, {engine::FontStyle::Bold, "Bold"})
 ENGINE_ENUM_NAMES(engine::HorizontalWrapMode, {engine::HorizontalWrapMode::Wrap, "Wrap"},
                   {engine::HorizontalWrapMode::Overflow, "Overflow"})

@@ -33,7 +33,9 @@ void TweenHandle::Kill() {
     if (state_) state_->killed = true;
 }
 
-bool TweenHandle::IsActive() const { return state_ && !state_->killed && !state_->done; }
+bool TweenHandle::IsActive() const {
+    return state_ && !state_->killed && !state_->done;
+}
 
 TweenHandle Tween::DelayedCall(float seconds, std::function<void()> fn) {
     auto state = std::make_shared<TweenHandle::State>();
@@ -47,8 +49,8 @@ TweenHandle Tween::DelayedCall(float seconds, std::function<void()> fn) {
 
 TweenHandle Tween::ScaleYoyo(Transform& target, Vector3 to, float duration, bool ignoreTimeScale) {
     auto state = std::make_shared<TweenHandle::State>();
-    scaleTweens().push_back(ScaleTween{Ref<Transform>(&target), target.localScale(), to, std::max(duration, 1e-4f),
-                                       ignoreTimeScale, 0, state});
+    scaleTweens().push_back(ScaleTween{Ref<Transform>(&target), target.localScale(), to,
+                                       std::max(duration, 1e-4f), ignoreTimeScale, 0, state});
     return TweenHandle(state);
 }
 

@@ -14,7 +14,7 @@ class Transform;
 class Scene;
 
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     void Kill();
     // False once killed, finished (a delayed call that ran) or never started.
@@ -25,7 +25,7 @@ public:
     };
     explicit TweenHandle(std::shared_ptr<State> s) : state_(std::move(s)) {}
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -29,7 +29,7 @@ struct PersistentCall {
 
 template <class... Args>
 class UIEvent {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     std::vector<PersistentCall> persistentCalls;
 
@@ -37,7 +37,9 @@ public:
         listeners_.emplace_back(++nextId_, std::move(fn));
         return nextId_;
     }
-    void RemoveListener(int id) { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     size_t listenerCount() const { return listeners_.size(); }
     void Invoke(Args... args) const {
@@ -46,7 +48,7 @@ public:
         for (auto& [id, fn] : copy) fn(args...);
     }
 
-private:
+  private:
     std::vector<std::pair<int, Listener>> listeners_;
     int nextId_ = 0;
 };

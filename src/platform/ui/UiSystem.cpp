@@ -54,7 +54,9 @@ UiState* stateOf(const Scene& scene) {
     return sp.get();  // the scene's systems own it
 }
 
-RectTransform* rectOf(const GameObject& o) { return dynamic_cast<RectTransform*>(&o.transform()); }
+RectTransform* rectOf(const GameObject& o) {
+    return dynamic_cast<RectTransform*>(&o.transform());
+}
 
 bool warnedOnce(const GameObject& o) {
     static std::unordered_set<uint64_t> seen;
@@ -67,7 +69,8 @@ void layoutNode(RectTransform& rt, Vector2 parentSize, Vector2 parentPivot) {
     const NodeCache& nc = rt.uiComponents();
     if (nc.fitter && nc.fitter->enabled()) {
         Vector2 a = rt.anchorMin(), b = rt.anchorMax();
-        Vector2 now{parentSize.x * (b.x - a.x) + rt.sizeDelta().x, parentSize.y * (b.y - a.y) + rt.sizeDelta().y};
+        Vector2 now{parentSize.x * (b.x - a.x) + rt.sizeDelta().x,
+                    parentSize.y * (b.y - a.y) + rt.sizeDelta().y};
         Vector2 want = fittedSize(rt, now);
         if (!(want == now)) rt.setSizeDelta(rt.sizeDelta() + (want - now));
     }
@@ -79,7 +82,9 @@ void layoutNode(RectTransform& rt, Vector2 parentSize, Vector2 parentPivot) {
         if (!ch->activeSelf()) continue;
         RectTransform* crt = rectOf(*ch);
         if (!crt) {
-            if (!warnedOnce(*ch)) Log::warning("UI object " + ch->path() + " has no RectTransform; it is not laid out or drawn");
+            if (!warnedOnce(*ch))
+                Log::warning("UI object " + ch->path() +
+                             " has no RectTransform; it is not laid out or drawn");
             continue;
         }
         layoutNode(*crt, size, rt.pivot());
@@ -92,18 +97,25 @@ const std::vector<Canvas*>& sortedCanvases(Scene& scene, UiState& st) {
     Canvas::enabledCanvases(scene, st.found);
     size_t n = 0;
     for (Canvas* c : st.found) {
-        if (!c->gameObject().activeInHierarchy() || !rectOf(c->gameObject())) continue;
+        if (!c->gameObject().activeInHierarchy()) continue;
+        if (!rectOf(c->gameObject())) {
+            if (!warnedOnce(c->gameObject()))
+                Log::warning("canvas " + c->gameObject().path() + " has no RectTransform; it is not drawn");
+            continue;
+        }
         if (!c->isRootCanvas() && !c->overrideSorting) continue;
         if (st.order.size() <= n) st.order.emplace_back();
         // Scene order among equal sorting orders: the sibling indices from the root down.
         auto& key = st.order[n].first;
         key.clear();
-        for (const GameObject* o = &c->gameObject(); o; o = o->parent()) key.push_back(o->transform().GetSiblingIndex());
+        for (const GameObject* o = &c->gameObject(); o; o = o->parent())
+            key.push_back(o->transform().GetSiblingIndex());
         std::reverse(key.begin(), key.end());
         st.order[n++].second = c;
     }
     std::stable_sort(st.order.begin(), st.order.begin() + long(n), [](const auto& a, const auto& b) {
-        if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+        if (a.second->sortingOrder != b.second->sortingOrder)
+            return a.second->sortingOrder < b.second->sortingOrder;
         return a.first < b.first;
     });
     st.canvases.clear();
@@ -148,27 +160,28 @@ struct Walk {
         GameObject& o = c.gameObject();
         Matrix4x4 parentWorld;
         float alpha = 1;
-        bool blocks = true, interactable = true;
+        bool blocks = true;  // interactability is asked of each control's own parents
         if (GameObject* p = o.parent()) {
             parentWorld = p->transform().localToWorldMatrix();
             for (const GameObject* a = p; a; a = a->parent())
-                for (auto* g : a->GetComponents<CanvasGroup>())
-                    if (g->enabled()) {
+                for (auto& comp : a->components())
+                    if (auto* g = dynamic_cast<CanvasGroup*>(comp.get()); g && g->enabled()) {
                         alpha *= g->alpha;
                         blocks = blocks && g->blocksRaycasts;
-                        interactable = interactable && g->interactable;
                     }
         }
         node(o, &c, parentWorld, alpha, blocks, Clip{});
     }
 
-    void node(GameObject& o, Canvas* drawing, const Matrix4x4& parentWorld, float alpha, bool blocks, Clip clip) {
+    void node(GameObject& o, Canvas* drawing, const Matrix4x4& parentWorld, float alpha, bool blocks,
+              Clip clip) {
         if (!o.activeSelf()) return;
         RectTransform* rt = rectOf(o);
         if (!rt) return;
         const NodeCache& nc = rt->uiComponents();
         if (nc.canvas && nc.canvas != drawing && nc.canvas->enabled() && nc.canvas->overrideSorting) return;
-        Matrix4x4 world = parentWorld * Matrix4x4::TRS(rt->localPosition(), rt->localRotation(), rt->localScale());
+        Matrix4x4 world =
+            parentWorld * Matrix4x4::TRS(rt->localPosition(), rt->localRotation(), rt->localScale());
         if (nc.group && nc.group->enabled()) {
             alpha *= nc.group->alpha;
             blocks = blocks && nc.group->blocksRaycasts;
@@ -224,7 +237,8 @@ struct Walk {
 
     static Clip intersect(Clip a, Clip b) {
         if (!a.on) return b;
-        return Clip{true, std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+        return Clip{true, std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                    std::min(a.y1, b.y1)};
     }
 
     void drawGraphic(Graphic& g, const NodeCache& nc, const Matrix4x4& world, float alpha, const Clip& clip) {
@@ -323,7 +337,8 @@ void processInput(Scene& scene, UiState& st) {
     if (Input::releasedThisFrame) {
         if (Selectable* s = st.pressed.get()) {
             s->setPressedLook(false);
-            if (!st.dragging && controlOf(hitTest(scene, st, p)) == s && s->isActiveAndEnabled() && s->IsInteractable())
+            if (!st.dragging && controlOf(hitTest(scene, st, p)) == s && s->isActiveAndEnabled() &&
+                s->IsInteractable())
                 Scene::guarded(*s, "onClick", [&] { s->onPointerClick(); });
         }
         st.pressed = nullptr;
@@ -331,8 +346,10 @@ void processInput(Scene& scene, UiState& st) {
         st.dragging = false;
     }
     if (InputField* f = st.focused.get()) {
-        if (!f->isActiveAndEnabled() || !f->IsInteractable()) setFocus(st, nullptr);
-        else Scene::guarded(*f, "typing", [&] { f->processTyping(); });
+        if (!f->isActiveAndEnabled() || !f->IsInteractable())
+            setFocus(st, nullptr);
+        else
+            Scene::guarded(*f, "typing", [&] { f->processTyping(); });
     }
 }
 
@@ -375,7 +392,9 @@ Graphic* HitTest(Scene& scene, Vector2 p) {
     return st ? hitTest(scene, *st, p) : nullptr;
 }
 
-Selectable* ControlAt(Scene& scene, Vector2 p) { return controlOf(HitTest(scene, p)); }
+Selectable* ControlAt(Scene& scene, Vector2 p) {
+    return controlOf(HitTest(scene, p));
+}
 
 bool IsPointerOverUI() {
     if (!Scene::hasCurrent()) return false;

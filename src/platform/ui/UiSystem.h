@@ -9,15 +9,17 @@
 //    "components": [{"type": "Canvas", "sortingOrder": 1},
 //                   {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0}],
 //    "children": [
-//      {"name": "Play", "transform": {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [500, 160]},
+//      {"name": "Play", "transform": {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta":
+//      [500, 160]},
 //       "components": [{"type": "Image", "sprite": "ui/rounded_button.png", "imageType": "Sliced",
 //                       "border": {"left": 28, "right": 28, "top": 28, "bottom": 28}, "color": "#ff9f1c"},
 //                      {"type": "Button", "onClick": [{"target": "Managers", "component": "main_manager",
 //                                                      "method": "OnNormalButton"}]}],
 //       "children": [{"name": "Label", "transform": {"type": "RectTransform", "anchorMin": [0, 0],
 //                                                     "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-//                     "components": [{"type": "Text", "text": "PLAY", "fontSize": 64, "raycastTarget": false},
-//                                    {"type": "UIOutline", "effectDistance": [2, -2]}]}]}]}
+//                     "components": [{"type": "Text", "text": "PLAY", "fontSize": 64, "raycastTarget":
+//                     false},
+//                                    {"type": "GraphicOutline", "effectDistance": [2, -2]}]}]}]}
 // Every object under a canvas needs "transform": {"type": "RectTransform"}.
 #include <string>
 

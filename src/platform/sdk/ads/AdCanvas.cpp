@@ -27,10 +27,12 @@ GameObject* rootCanvas(const std::string& name, int sortingOrder) {
     return root;
 }
 
-RectTransform& rect(GameObject& o) { return *dynamic_cast<RectTransform*>(&o.transform()); }
+RectTransform& rect(GameObject& o) {
+    return *dynamic_cast<RectTransform*>(&o.transform());
+}
 
-GameObject* child(GameObject& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos,
-                  Vector2 size) {
+GameObject* child(GameObject& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
+                  Vector2 pos, Vector2 size) {
     GameObject* o = Scene::current().createObject(name, &parent, "RectTransform");
     RectTransform& rt = rect(*o);
     rt.setAnchorMin(anchorMin);
@@ -40,8 +42,8 @@ GameObject* child(GameObject& parent, const std::string& name, Vector2 anchorMin
     return o;
 }
 
-Text* label(GameObject& parent, const std::string& name, const std::string& text, int size, Color color, Vector2 pos,
-            Vector2 box) {
+Text* label(GameObject& parent, const std::string& name, const std::string& text, int size, Color color,
+            Vector2 pos, Vector2 box) {
     GameObject* o = child(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, box);
     auto* t = o->AddComponent<Text>();
     t->text = text;
@@ -60,7 +62,8 @@ Image* fill(GameObject& o, Color color) {
 
 }  // namespace
 
-GameObject* buildFullScreenAd(const std::string& kind, std::function<void()> onClose, std::function<void()> onClick) {
+GameObject* buildFullScreenAd(const std::string& kind, std::function<void()> onClose,
+                              std::function<void()> onClick) {
     GameObject* root = rootCanvas("AdCanvas", kAdSortingOrder);
     GameObject* backdrop = child(*root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     fill(*backdrop, {0.06f, 0.08f, 0.12f, 0.94f});

@@ -11,7 +11,8 @@ class GameObject;
 
 namespace engine::ads::canvas {
 
-GameObject* buildFullScreenAd(const std::string& kind, std::function<void()> onClose, std::function<void()> onClick);
+GameObject* buildFullScreenAd(const std::string& kind, std::function<void()> onClose,
+                              std::function<void()> onClick);
 void setCountdown(GameObject& ad, const std::string& text);
 void showCloseButton(GameObject& ad);
 GameObject* buildBanner(std::function<void()> onClick);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/core/Config.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
@@ -36,6 +37,7 @@ struct State {
     std::optional<FullScreen> showing;
     int loads[3] = {0, 0, 0};
     int instanceCounter = 0;
+    bool inputGuard = false;
     std::mt19937 fill{20240611};
 };
 State& state() {
@@ -43,16 +45,23 @@ State& state() {
     return s;
 }
 
-float seconds(const char* key, double def) { return float(std::max(0.0, Config::getNumber(key, def))); }
+float seconds(const char* key, double def) {
+    return float(std::max(0.0, Config::getNumber(key, def)));
+}
 
 // Callbacks reach the game from the frame loop, never from inside the call that caused them.
-void later(float delay, std::function<void()> fn) { Scene::current().delayedCall(delay, true, std::move(fn)); }
+void later(float delay, std::function<void()> fn) {
+    Scene::current().delayedCall(delay, true, std::move(fn));
+}
 
 const char* unitName(AdUnit u) {
     switch (u) {
-        case AdUnit::RewardedVideo: return "rewarded_video";
-        case AdUnit::Interstitial: return "interstitial";
-        case AdUnit::Banner: return "banner";
+        case AdUnit::RewardedVideo:
+            return "rewarded_video";
+        case AdUnit::Interstitial:
+            return "interstitial";
+        case AdUnit::Banner:
+            return "banner";
     }
     return "?";
 }
@@ -104,14 +113,28 @@ void advanceShowing() {
     if (f.unit == AdUnit::RewardedVideo && !Config::getBool("adsRewardAfterClose")) sendRewarded(f);
 }
 
+// A full-screen ad takes every tap, as the ad's own screen does on a phone: the UI still sees the press
+// (the ad's buttons work) but the game under it does not. Added on the first show, so it runs after the
+// UI system of the scene.
+void guardInput() {
+    State& s = state();
+    if (s.inputGuard) return;
+    s.inputGuard = true;
+    Scene::current().addSystem(Scene::Phase::BeforeUpdate, [] {
+        if (state().showing) Input::pressedThisFrame = false;
+    });
+}
+
 void openFullScreen(AdUnit unit, float duration) {
     State& s = state();
+    guardInput();
     FullScreen f;
     f.unit = unit;
     f.info = infoFor(unit);
     f.remaining = duration;
-    f.canvas = canvas::buildFullScreenAd(unit == AdUnit::RewardedVideo ? "Rewarded video" : "Interstitial",
-                                         [] { AdMediation::CloseAd(); }, [] { AdMediation::ClickAd(); });
+    f.canvas = canvas::buildFullScreenAd(
+        unit == AdUnit::RewardedVideo ? "Rewarded video" : "Interstitial", [] { AdMediation::CloseAd(); },
+        [] { AdMediation::ClickAd(); });
     canvas::setCountdown(*f.canvas, countdownText(f));
     AdInfo info = f.info;
     s.showing = std::move(f);
@@ -140,15 +163,19 @@ const bool installed = [] {
         scene.addSystem(Scene::Phase::AfterUpdate, [] { advanceShowing(); });
         StateDump::addSection("ads", [] {
             State& s = state();
-            auto loadName = [](Load l) { return l == Load::Loaded ? "loaded" : l == Load::Loading ? "loading" : "none"; };
-            return json{{"initialized", s.initialized},
-                        {"metaData", s.metaData},
-                        {"rewardedVideo", loadName(s.rewarded)},
-                        {"interstitial", loadName(s.interstitial)},
-                        {"banner", loadName(s.banner)},
-                        {"bannerShown", AdMediation::IsBannerShown()},
-                        {"showing", s.showing ? unitName(s.showing->unit) : ""},
-                        {"loadsRequested", {{"rewardedVideo", s.loads[0]}, {"interstitial", s.loads[1]}, {"banner", s.loads[2]}}}};
+            auto loadName = [](Load l) {
+                return l == Load::Loaded ? "loaded" : l == Load::Loading ? "loading" : "none";
+            };
+            return json{
+                {"initialized", s.initialized},
+                {"metaData", s.metaData},
+                {"rewardedVideo", loadName(s.rewarded)},
+                {"interstitial", loadName(s.interstitial)},
+                {"banner", loadName(s.banner)},
+                {"bannerShown", AdMediation::IsBannerShown()},
+                {"showing", s.showing ? unitName(s.showing->unit) : ""},
+                {"loadsRequested",
+                 {{"rewardedVideo", s.loads[0]}, {"interstitial", s.loads[1]}, {"banner", s.loads[2]}}}};
         });
     });
     return true;
@@ -159,7 +186,9 @@ const bool installed = [] {
 std::string AdInfo::toString() const {
     return "adUnit: " + adUnit + ", adNetwork: " + adNetwork + ", instanceId: " + instanceId;
 }
-std::string AdError::toString() const { return "code: " + std::to_string(code) + ", description: " + description; }
+std::string AdError::toString() const {
+    return "code: " + std::to_string(code) + ", description: " + description;
+}
 std::string Placement::toString() const {
     return "placement name: " + placementName + ", reward name: " + rewardName +
            ", reward amount: " + std::to_string(rewardAmount);
@@ -181,7 +210,9 @@ void AdMediation::Init(const std::string& appKey, const std::vector<AdUnit>& uni
     });
 }
 
-void AdMediation::SetMetaData(const std::string& key, const std::string& value) { state().metaData[key] = value; }
+void AdMediation::SetMetaData(const std::string& key, const std::string& value) {
+    state().metaData[key] = value;
+}
 
 void AdMediation::ValidateIntegration() {
     std::string line = "ad SDK: integration validated; units:";
@@ -210,7 +241,9 @@ void AdMediation::LoadRewardedVideo() {
     });
 }
 
-bool AdMediation::IsRewardedVideoAvailable() { return state().rewarded == Load::Loaded && !state().showing; }
+bool AdMediation::IsRewardedVideoAvailable() {
+    return state().rewarded == Load::Loaded && !state().showing;
+}
 
 void AdMediation::ShowRewardedVideo() {
     State& s = state();
@@ -244,7 +277,9 @@ void AdMediation::LoadInterstitial() {
     });
 }
 
-bool AdMediation::IsInterstitialReady() { return state().interstitial == Load::Loaded && !state().showing; }
+bool AdMediation::IsInterstitialReady() {
+    return state().interstitial == Load::Loaded && !state().showing;
+}
 
 void AdMediation::ShowInterstitial() {
     State& s = state();
@@ -327,15 +362,25 @@ void AdMediation::ClickBanner() {
 
 // ---- state ----
 
-bool AdMediation::IsInitialized() { return state().initialized; }
-bool AdMediation::IsAdShowing() { return state().showing.has_value(); }
-bool AdMediation::CanCloseAd() { return state().showing && state().showing->closable; }
+bool AdMediation::IsInitialized() {
+    return state().initialized;
+}
+bool AdMediation::IsAdShowing() {
+    return state().showing.has_value();
+}
+bool AdMediation::CanCloseAd() {
+    return state().showing && state().showing->closable;
+}
 bool AdMediation::IsBannerShown() {
     const State& s = state();
     return s.bannerStrip && s.bannerStrip->activeSelf();
 }
-int AdMediation::loadsRequested(AdUnit unit) { return state().loads[int(unit)]; }
-const std::map<std::string, std::string>& AdMediation::metaData() { return state().metaData; }
+int AdMediation::loadsRequested(AdUnit unit) {
+    return state().loads[int(unit)];
+}
+const std::map<std::string, std::string>& AdMediation::metaData() {
+    return state().metaData;
+}
 
 void AdMediation::reset() {
     state() = State{};

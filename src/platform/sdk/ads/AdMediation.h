@@ -44,7 +44,7 @@ enum class BannerSize { Standard };
 enum class BannerPosition { Bottom, Top };
 
 class AdMediation {
-public:
+  public:
     static void Init(const std::string& appKey, const std::vector<AdUnit>& units);
     static void SetMetaData(const std::string& key, const std::string& value);
     static void ValidateIntegration();

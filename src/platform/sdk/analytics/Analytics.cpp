@@ -43,9 +43,12 @@ void record(nlohmann::json line) {
 
 const char* statusName(ProgressionAnalytics::Status st) {
     switch (st) {
-        case ProgressionAnalytics::Status::Start: return "Start";
-        case ProgressionAnalytics::Status::Complete: return "Complete";
-        case ProgressionAnalytics::Status::Fail: return "Fail";
+        case ProgressionAnalytics::Status::Start:
+            return "Start";
+        case ProgressionAnalytics::Status::Complete:
+            return "Complete";
+        case ProgressionAnalytics::Status::Fail:
+            return "Fail";
     }
     return "?";
 }
@@ -77,7 +80,10 @@ void ProgressionAnalytics::Initialize() {
 }
 
 void ProgressionAnalytics::NewProgressionEvent(Status status, const std::string& progression) {
-    record({{"sdk", "progression"}, {"call", "progression"}, {"status", statusName(status)}, {"progression", progression}});
+    record({{"sdk", "progression"},
+            {"call", "progression"},
+            {"status", statusName(status)},
+            {"progression", progression}});
 }
 
 void ProgressionAnalytics::NewProgressionEvent(Status status, const std::string& progression, int score) {
@@ -96,14 +102,18 @@ void EventAnalytics::LogEvent(const std::string& name, const std::vector<Paramet
     nlohmann::json params = nlohmann::json::array();
     for (auto& p : parameters) {
         nlohmann::json value;
-        if (auto* t = std::get_if<std::string>(&p.value)) value = *t;
-        else value = std::get<int64_t>(p.value);
+        if (auto* t = std::get_if<std::string>(&p.value))
+            value = *t;
+        else
+            value = std::get<int64_t>(p.value);
         params.push_back({{"name", p.name}, {"value", value}});
     }
     record({{"sdk", "events"}, {"call", "event"}, {"name", name}, {"params", params}});
 }
 
-const std::vector<nlohmann::json>& AnalyticsRecord::calls() { return state().calls; }
+const std::vector<nlohmann::json>& AnalyticsRecord::calls() {
+    return state().calls;
+}
 
 void AnalyticsRecord::reset() {
     std::lock_guard lock(state().mutex);

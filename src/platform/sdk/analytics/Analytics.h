@@ -14,7 +14,7 @@
 namespace engine {
 
 class ProgressionAnalytics {
-public:
+  public:
     enum class Status { Start, Complete, Fail };
 
     static bool IsInitialized();
@@ -25,11 +25,13 @@ public:
 };
 
 class EventAnalytics {
-public:
+  public:
     struct Parameter {
         std::string name;
         std::variant<std::string, int64_t> value;
-        static Parameter Text(std::string name, std::string value) { return {std::move(name), std::move(value)}; }
+        static Parameter Text(std::string name, std::string value) {
+            return {std::move(name), std::move(value)};
+        }
         static Parameter Long(std::string name, int64_t value) { return {std::move(name), value}; }
     };
     static void LogEvent(const std::string& name, const std::vector<Parameter>& parameters);

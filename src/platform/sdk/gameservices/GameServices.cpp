@@ -34,7 +34,9 @@ State& state() {
     return s;
 }
 
-float operationDelay() { return float(Config::getNumber("servicesDelaySeconds", 0.2)); }
+float operationDelay() {
+    return float(Config::getNumber("servicesDelaySeconds", 0.2));
+}
 
 fs::path dataFile(const char* name) {
     const std::string& dir = Config::dataDir();
@@ -79,7 +81,9 @@ std::string newPlayerId() {
     return id;
 }
 
-void after(float seconds, std::function<void()> fn) { Scene::current().delayedCall(seconds, true, std::move(fn)); }
+void after(float seconds, std::function<void()> fn) {
+    Scene::current().delayedCall(seconds, true, std::move(fn));
+}
 
 // A good answer is a JSON object of settings; anything else counts as a failed fetch.
 std::optional<nlohmann::json> settingsFrom(const HttpResponse& r, std::string& why) {
@@ -164,9 +168,15 @@ const bool installed = [] {
 // ---- Task ----
 
 Task::Task() = default;
-void Task::succeed() const { c_.set(Outcome{}); }
-void Task::fail(const std::string& reason) const { c_.set(Outcome{false, reason}); }
-bool Task::failed() const { return c_.ready() && !c_.get().ok; }
+void Task::succeed() const {
+    c_.set(Outcome{});
+}
+void Task::fail(const std::string& reason) const {
+    c_.set(Outcome{false, reason});
+}
+bool Task::failed() const {
+    return c_.ready() && !c_.get().ok;
+}
 void Task::await_resume() const {
     Outcome o = c_.get();
     if (!o.ok) throw ServicesException(o.error);
@@ -205,7 +215,9 @@ Task GameServices::InitializeAsync() {
     return task;
 }
 
-bool GameServices::IsInitialized() { return state().initialized; }
+bool GameServices::IsInitialized() {
+    return state().initialized;
+}
 
 void GameServices::reset() {
     state() = State{};
@@ -214,7 +226,9 @@ void GameServices::reset() {
     rc.appConfig_ = RuntimeConfig{};
 }
 
-AuthenticationService* AuthenticationService::Instance() { return state().auth.get(); }
+AuthenticationService* AuthenticationService::Instance() {
+    return state().auth.get();
+}
 
 Task AuthenticationService::SignInAnonymouslyAsync() {
     Task task;
@@ -233,7 +247,8 @@ Task AuthenticationService::SignInAnonymouslyAsync() {
             return;
         }
         s.auth->playerId_ = newPlayerId();
-        if (!writeJsonFile(dataFile(kSessionFile), {{"playerId", s.auth->playerId_}}) && !Config::dataDir().empty())
+        if (!writeJsonFile(dataFile(kSessionFile), {{"playerId", s.auth->playerId_}}) &&
+            !Config::dataDir().empty())
             Log::warning("game services: cannot keep the session in the data directory");
         task.succeed();
     });
@@ -246,13 +261,18 @@ void AnalyticsService::StartDataCollection() {
     Log::info("game services: analytics data collection started");
 }
 
-bool AnalyticsService::IsCollecting() { return state().collecting; }
+bool AnalyticsService::IsCollecting() {
+    return state().collecting;
+}
 
 const char* originName(ConfigOrigin origin) {
     switch (origin) {
-        case ConfigOrigin::Default: return "Default";
-        case ConfigOrigin::Cached: return "Cached";
-        case ConfigOrigin::Remote: return "Remote";
+        case ConfigOrigin::Default:
+            return "Default";
+        case ConfigOrigin::Cached:
+            return "Cached";
+        case ConfigOrigin::Remote:
+            return "Remote";
     }
     return "?";
 }
@@ -281,6 +301,8 @@ void RemoteConfigService::startFetch() {
     state().fetches.push_back(HttpClient::instance().get(url));
 }
 
-int RemoteConfigService::fetchesInFlight() const { return int(state().fetches.size()); }
+int RemoteConfigService::fetchesInFlight() const {
+    return int(state().fetches.size());
+}
 
 }  // namespace engine::gameservices

@@ -27,12 +27,12 @@ namespace engine::gameservices {
 struct FetchDriver;
 
 class ServicesException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Task {
-public:
+  public:
     Task();
     void succeed() const;
     void fail(const std::string& reason) const;
@@ -46,7 +46,7 @@ public:
     // Throws ServicesException when the operation failed.
     void await_resume() const;
 
-private:
+  private:
     struct Outcome {
         bool ok = true;
         std::string error;
@@ -55,7 +55,7 @@ private:
 };
 
 class GameServices {
-public:
+  public:
     static Task InitializeAsync();
     static bool IsInitialized();
     // Forgets everything but the files in the data directory, as a new run of the app does.
@@ -63,7 +63,7 @@ public:
 };
 
 class AuthenticationService {
-public:
+  public:
     // Null until the services are initialised.
     static AuthenticationService* Instance();
     bool IsSignedIn() const { return !playerId_.empty(); }
@@ -71,13 +71,13 @@ public:
     // Empty while signed out.
     const std::string& PlayerId() const { return playerId_; }
 
-private:
+  private:
     friend class GameServices;
     std::string playerId_;
 };
 
 class AnalyticsService {
-public:
+  public:
     static void StartDataCollection();
     static bool IsCollecting();
 };
@@ -93,18 +93,18 @@ struct ConfigResponse {
 
 // The settings of the last completed fetch (none before one, or after a fetch that fell to defaults).
 class RuntimeConfig {
-public:
+  public:
     float GetFloat(const std::string& key, float defaultValue = 0) const;
     bool HasKey(const std::string& key) const { return values_.is_object() && values_.contains(key); }
     const nlohmann::json& values() const { return values_; }
 
-private:
+  private:
     friend struct FetchDriver;
     nlohmann::json values_ = nlohmann::json::object();
 };
 
 class RemoteConfigService {
-public:
+  public:
     static RemoteConfigService& Instance();
 
     // Raised on the main thread when a fetch has completed, with the origin of the values it applied.
@@ -117,7 +117,7 @@ public:
     const RuntimeConfig& appConfig() const { return appConfig_; }
     int fetchesInFlight() const;
 
-private:
+  private:
     friend class GameServices;
     friend struct FetchDriver;
     void startFetch();

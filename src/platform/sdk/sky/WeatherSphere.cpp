@@ -129,7 +129,7 @@ void WeatherSphere::applyLook() {
         sky->snow = look.snow;
         sky->fog = look.fog;
         sky->fogColor = Color::Lerp(horizon, Color{0.75f, 0.78f, 0.82f}, 0.6f);
-        sky->ambientIntensity = 0.35f + 0.65f * daylight;
+        sky->ambientIntensity = 0.5f + 0.5f * daylight;
     }
     if (sunLight) {
         Vector3 toLight = sunUp ? sunDir : moonDir;

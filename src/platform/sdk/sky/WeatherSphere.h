@@ -77,7 +77,7 @@ public:
     float timeOfDay = 12;  // hours, [0, 24)
     Ref<Light> sunLight;   // lit by day, dimmed to moonlight at night
     float sunIntensity = 1.1f;
-    float moonIntensity = 0.25f;
+    float moonIntensity = 0.45f;
 
     void fields(FieldVisitor& v) override {
         v.field("clockSpeed", clockSpeed);

@@ -27,20 +27,25 @@ const bool installed = [] {
 
 }  // namespace
 
-bool SocialSdk::IsInitialized() { return state().initialized; }
+bool SocialSdk::IsInitialized() {
+    return state().initialized;
+}
 
 void SocialSdk::Init(InitDelegate onInitComplete, HideGameDelegate onHideGame) {
     State& s = state();
     if (s.initStarted) return;
     s.initStarted = true;
     bool ok = !Config::getString("socialAppId").empty();
-    Scene::current().delayedCall(0, true, [ok, onInitComplete = std::move(onInitComplete), onHideGame = std::move(onHideGame)] {
-        State& s = state();
-        s.initialized = ok;
-        if (ok) s.onHide = onHideGame;
-        else Log::info("social SDK: no app id in the setting socialAppId");
-        if (onInitComplete) onInitComplete();
-    });
+    Scene::current().delayedCall(
+        0, true, [ok, onInitComplete = std::move(onInitComplete), onHideGame = std::move(onHideGame)] {
+            State& s = state();
+            s.initialized = ok;
+            if (ok)
+                s.onHide = onHideGame;
+            else
+                Log::info("social SDK: no app id in the setting socialAppId");
+            if (onInitComplete) onInitComplete();
+        });
 }
 
 void SocialSdk::ActivateApp() {
@@ -55,8 +60,12 @@ void SocialSdk::SetGameShown(bool shown) {
     if (s.onHide) s.onHide(shown);
 }
 
-int SocialSdk::activations() { return state().activations; }
+int SocialSdk::activations() {
+    return state().activations;
+}
 
-void SocialSdk::reset() { state() = State{}; }
+void SocialSdk::reset() {
+    state() = State{};
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 class SocialSdk {
-public:
+  public:
     using InitDelegate = std::function<void()>;
     using HideGameDelegate = std::function<void(bool isGameShown)>;
 

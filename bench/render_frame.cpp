@@ -1,0 +1,170 @@
+// Offscreen frame of the largest board at 1080x2340 on Mesa's software rasteriser: two trees, ten
+// branches, 27 birds of nine kinds, the sky, and a UI draw list the size of the game screen's; then the
+// game's own scene files on the game screen of a level with that board.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/HeadlessDriver.h"
+#include "platform/core/Log.h"
+
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/math/Camera.h"
+#include "platform/render/BloomVolume.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SkyRenderer.h"
+#include "platform/render/UiHook.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+constexpr int W = 1080, H = 2340;
+
+MeshRenderer* mesh(Scene& s, GameObject* parent, const char* name, const char* shape, Vector3 size, Color c,
+                   Vector3 pos, Vector3 euler = {}) {
+    GameObject* o = s.createObject(name, parent);
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalEulerAngles(euler);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->shape = shape;
+    r->size = size;
+    r->materials = {{c, 2000}};
+    return r;
+}
+
+std::unique_ptr<Scene> board() {
+    auto s = std::make_unique<Scene>();
+    GameObject* cam = s->createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().setPosition({0, 2, -12});
+    cam->transform().setLocalEulerAngles({5, 0, 0});
+    cam->AddComponent<Camera>();
+    s->createObject("Sky")->AddComponent<SkyRenderer>()->cloudCover = 0.5f;
+    s->createObject("Sun")->AddComponent<Light>();
+    s->createObject("Sun")->transform().setLocalEulerAngles({50, -30, 0});
+
+    const Color kinds[9] = {{0.9f, 0.62f, 0}, {0.34f, 0.71f, 0.91f}, {0, 0.62f, 0.45f}, {0.94f, 0.89f, 0.26f},
+                            {0, 0.45f, 0.7f}, {0.84f, 0.37f, 0},     {0.8f, 0.47f, 0.65f}, {1, 1, 1},
+                            {0.13f, 0.13f, 0.13f}};
+    int bird = 0;
+    for (int side = -1; side <= 1; side += 2) {
+        GameObject* tree = s->createObject("Tree");
+        tree->transform().setPosition({float(side) * 3.2f, -6, 2});
+        mesh(*s, tree, "Trunk", "trunk", {1.1f, 9, 1.1f}, {0.55f, 0.35f, 0.17f}, {});
+        mesh(*s, tree, "Crown", "crown", {4, 3, 3}, {0.31f, 0.6f, 0.23f}, {0, 9.3f, 0});
+        for (int i = 0; i < 5; ++i) {
+            auto* br = mesh(*s, nullptr, "Branch", "branch", {3.2f, 0.28f, 0.28f}, {0.55f, 0.35f, 0.17f},
+                            {float(side) * 3.0f, -4.5f + float(i) * 1.9f, 2}, {0, side < 0 ? 0.0f : 180.0f, 0});
+            br->shapeParams = {{"leaves", 0}, {"twigs", 1}};
+            for (int k = 0; k < 3 && bird < 27; ++k, ++bird) {
+                auto* b = mesh(*s, &br->gameObject(), "Bird", "bird", {0.8f, 0.8f, 0.8f}, kinds[bird % 9],
+                               {2.4f - float(k) * 0.9f, 0.15f, 0}, {0, -90, 0});
+                b->shapeParams = {{"crest", float(bird % 3) * 0.1f}, {"tail", 0.3f + float(bird % 4) * 0.1f}};
+            }
+        }
+    }
+    return s;
+}
+
+// Panels, buttons and about 400 glyph quads, as the game screen draws.
+void gameUi(Scene&, UiDrawList& out) {
+    auto q = [&](float x, float y, float w, float h, uint8_t a) {
+        UiVertex v[4] = {{x, y, 0, 1, 255, 255, 255, a},
+                         {x + w, y, 1, 1, 255, 255, 255, a},
+                         {x + w, y + h, 1, 0, 255, 255, 255, a},
+                         {x, y + h, 0, 0, 255, 255, 255, a}};
+        out.addQuad(v, 0);
+    };
+    q(0, H - 220, W, 220, 200);
+    q(0, 0, W, 160, 200);
+    for (int i = 0; i < 4; ++i) q(40 + float(i) * 260, 20, 220, 120, 255);
+    for (int i = 0; i < 400; ++i) q(float(i % 40) * 26 + 10, float(H - 200 + (i / 40) * 18), 22, 30, 255);
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    Screen::width = W;
+    Screen::height = H;
+    auto renderer = createOffscreenRenderer();
+    auto scene = board();
+    Scene probe;
+    if (dynamic_cast<NullRenderer*>(renderer.get())) {
+        state.SkipWithError(renderer->renderFrame(probe, 1, 1).c_str());
+        return;
+    }
+    if (state.range(0)) scene->createObject("Night Bloom")->AddComponent<BloomVolume>();
+    UiHook::set(gameUi);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    // Warm up: meshes and shaders go to the GPU once.
+    renderer->renderFrame(*scene, W, H);
+    renderer->readPixels(px, w, h);
+    for (auto _ : state) {
+        Time::time += 1.0f / 30;
+        renderer->renderFrame(*scene, W, H);
+        // Reading back waits for the frame to finish.
+        renderer->readPixels(px, w, h);
+        benchmark::DoNotOptimize(px.data());
+    }
+    UiHook::set({});
+}
+BENCHMARK(BM_RenderFrame)->ArgName("bloom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// One game session for every run of the benchmark: the benchmark library calls the function several
+// times, and a scene's static event handlers outlive it.
+struct GameScreen {
+    GameSession session;
+    std::string error;
+    GameScreen() {
+        namespace fs = std::filesystem;
+        Log::setEcho(false);
+        Options o;
+        o.headless = true;
+        o.width = W;
+        o.height = H;
+        o.seed = 3;
+        o.dataDir = (fs::temp_directory_path() / ("bench_render_" + std::to_string(::getpid()))).string();
+        // From level 30 on the board has ten branches and nine kinds of three birds.
+        o.storeSets = {"userName=Ann", "userID=u1", "activeLevel=35"};
+        error = session.start(o);
+        if (error.empty())
+            error = HeadlessDriver(session).runSteps(
+                nlohmann::json::parse(R"([{"frames": 10}, {"press": "HomeCanvas/Menu/StartButton"}, {"wait": 4}])"), "");
+    }
+    ~GameScreen() {
+        std::error_code ec;
+        std::filesystem::remove_all(session.options().dataDir, ec);
+    }
+};
+
+void BM_GameScreen(benchmark::State& state) {
+    static auto renderer = createOffscreenRenderer();
+    Scene probe;
+    if (dynamic_cast<NullRenderer*>(renderer.get())) {
+        state.SkipWithError(renderer->renderFrame(probe, 1, 1).c_str());
+        return;
+    }
+    static GameScreen game;
+    if (!game.error.empty()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    renderer->renderFrame(game.session.scene(), W, H);
+    for (auto _ : state) {
+        renderer->renderFrame(game.session.scene(), W, H);
+        renderer->readPixels(px, w, h);
+        benchmark::DoNotOptimize(px.data());
+    }
+}
+BENCHMARK(BM_GameScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Level 3 left alone: the countdown of 63 seconds runs out, the time-out popup opens, the clock shows
+# 00:00 and the stored level stays 3; the restart button starts level 3 again.
+source "$(dirname "$0")/puzzle/common.sh"
+
+cat > "$work/script.json" <<'JSON'
+[{"wait": 0.5}, {"press": "HomeCanvas/Menu/StartButton"},
+ {"wait": 30},
+ {"expect": {"path": "GameCanvas/TimeUpPopup", "active": false}},
+ {"wait": 34},
+ {"expect": {"path": "GameCanvas/TimeUpPopup", "active": true}},
+ {"expect": {"path": "GameCanvas/ResultsPopup", "active": false}},
+ {"expect": {"path": "GameManager", "field": "gameManager.time", "equals": 0}},
+ {"expect": {"path": "GameCanvas/TopBar/RightBar/TimeRow/TimeText", "field": "Text.text", "equals": "00:00"}},
+ {"expect": {"path": "GameManager", "field": "gameManager.isGameFinished", "equals": false}},
+ {"press": "GameCanvas/TimeUpPopup/Panel/RestartButton"},
+ {"wait": 0.5},
+ {"expect": {"path": "GameCanvas/TimeUpPopup", "active": false}},
+ {"expect": {"path": "GameManager", "field": "gameManager.activeLevelNumber", "equals": 3}},
+ {"expect": {"path": "GameManager", "field": "gameManager._isGamePaused", "equals": false}},
+ {"expect": {"path": "GameManager", "field": "gameManager.time", "equals": 62}}]
+JSON
+run_game "$work/data" "$work/script.json" --store activeLevel=3
+level="$(stored "$work/data" activeLevel)"
+[ "$level" = 3 ] || { echo "stored level after the time-out is $level, expected 3"; exit 1; }
+echo "puzzle time-out level 3: ok"
