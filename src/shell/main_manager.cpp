@@ -1,6 +1,5 @@
 #include "shell/main_manager.h"
 
-#include <cmath>
 
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
@@ -43,6 +42,8 @@ void main_manager::fields(engine::FieldVisitor& v) {
     v.field("startButtonLevelText", startButtonLevelText);
     v.field("rankedButtonLevelText", rankedButtonLevelText);
     v.field("usernameText", usernameText);
+    v.field("_openRankList", _openRankList);
+    v.field("_deviceRatio", _deviceRatio);
     v.field("exampleGlobalThreeItem", exampleGlobalThreeItem);
     v.method("StartButtonPressed", [this] { StartButtonPressed(); });
     v.method("HomeButton", [this] { HomeButton(); });

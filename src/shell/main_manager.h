@@ -45,6 +45,8 @@ public:
     engine::Ref<engine::Text> startButtonLevelText;
     engine::Ref<engine::Text> rankedButtonLevelText;
     engine::Ref<engine::Text> usernameText;
+    bool _openRankList = false;  // authored, read by nothing
+    float _deviceRatio = 0;      // authored, read by nothing
     engine::Ref<GlobalThreeItemUI> exampleGlobalThreeItem;
     // The live feed the rows were built from last; after the first rebuild the same list object as
     // RankManager::GlobalThreeItems.

@@ -71,7 +71,7 @@ for size in 540x1170 1080x2340; do
 ]
 JSON
   rm -rf "$work/data"
-  "$game" --headless --data-dir "$work/data" --seed 5 --screen "$size" --store activeLevel=3 --script "$work/script.json"
+  "$game" --headless --data-dir "$work/data" --seed 1 --set deviceTime=12:00 --screen "$size" --store activeLevel=3 --script "$work/script.json"
 
   running=$(countdown "$work/running.json")
   p1=$(countdown "$work/paused1.json")

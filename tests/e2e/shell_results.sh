@@ -44,7 +44,7 @@ for size in 540x1170 1080x2340; do
 JSON
   } > "$work/script.json"
   rm -rf "$work/data"
-  "$game" --headless --data-dir "$work/data" --seed 5 --screen "$size" --store activeLevel=1 --script "$work/script.json"
+  "$game" --headless --data-dir "$work/data" --seed 1 --set deviceTime=12:00 --screen "$size" --store activeLevel=1 --script "$work/script.json"
 
   node -e '
     const fs = require("fs");

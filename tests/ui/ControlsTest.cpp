@@ -45,6 +45,24 @@ TEST_F(ButtonTest, ClickRunsSceneBindingsByNameThenCodeListeners) {
     EXPECT_EQ(b.clickCount(), 1);
 }
 
+TEST_F(ButtonTest, BindingsSwitchObjectsOnAndOff) {
+    load(json::array({{{"name", "Popup"}, {"active", false}},
+                      {{"name", "Banner"}},
+                      canvas("Canvas", {button("Open", {{{"target", "Popup"}, {"component", "GameObject"},
+                                                         {"method", "SetActive"}, {"boolArgument", true}},
+                                                        {{"target", "Banner"}, {"component", "GameObject"},
+                                                         {"method", "SetActive"}, {"boolArgument", false}},
+                                                        {{"target", "Banner"}, {"component", "GameObject"},
+                                                         {"method", "Destroy"}}})})}));
+    engine::Log::setCapture(true);
+    engine::Log::clearCaptured();
+    tap(kCentre);
+    EXPECT_TRUE(find("Popup")->activeSelf());
+    EXPECT_FALSE(find("Banner")->activeSelf());
+    EXPECT_NE(engine::Log::captured().find("no method Destroy"), std::string::npos);
+    engine::Log::setCapture(false);
+}
+
 TEST_F(ButtonTest, OnlyATapThatComesUpOnTheButtonClicksIt) {
     load(json::array(
         {probeObject(), canvas("Canvas", {button("Play", {{{"target", "Game"}, {"method", "onTapped"}}})})}));

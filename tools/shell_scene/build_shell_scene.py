@@ -236,14 +236,14 @@ def top_bar_side(side):
         primary, secondary])
 
 
-def boost(name, x, sprite, label, size, ad_badge=None):
+def boost(name, x, sprite, label, size, method, ad_badge=None):
     kids = [node("Caption", rect((0.5, 0), (0, 18), (size, 50)), [text(label, 34, INK, best=(20, 34))])]
     if ad_badge:
         kids.append(node(ad_badge, rect((1, 1), (-8, -8), (86, 52), (1, 1)),
                          [image(RED, "pill.png", border=31, ppu=1.2)],
                          [node("Label", fill(), [text("AD", 30, WHITE)])]))
     b = node(name, rect((0.5, 0.5), (x, 0), (size, size)),
-             [panel_bg(CREAM_ROW, ppu=1.3), drop(CREAM_EDGE, 10), button()],
+             [panel_bg(CREAM_ROW, ppu=1.3), drop(CREAM_EDGE, 10), button([("GameManager", "gameManager", method)])],
              [icon("Icon", sprite, rect((0.5, 0.5), (0, 22), (size * 0.5, size * 0.5)), INK)] + kids)
     return b
 
@@ -254,9 +254,11 @@ def bottom_bar(name, height, size, spacing, active):
                  "sizeDelta": [-40, height + 60], "pivot": [0.5, 0]}
     return node(name, transform, [panel_bg(CREAM), drop(SHADOW, 8)], [
                     node("Buttons", fill(0, 0, 0, 60), [], [
-                        boost("AddBranchButton", -spacing, "icon_branch.png", "Branch", size, "AdImageBranch"),
-                        boost("ShuffleButton", 0, "icon_shuffle.png", "Shuffle", size, "AdImageShuffle"),
-                        boost("AddTimeButton", spacing, "icon_clock.png", "+45 s", size),
+                        boost("AddBranchButton", -spacing, "icon_branch.png", "Branch", size, "addBranchClicked",
+                              "AdImageBranch"),
+                        boost("ShuffleButton", 0, "icon_shuffle.png", "Shuffle", size, "shuffleClicked",
+                              "AdImageShuffle"),
+                        boost("AddTimeButton", spacing, "icon_clock.png", "+45 s", size, "AddTimeClicked"),
                     ])], active=active)
 
 
@@ -388,7 +390,8 @@ def time_up_popup(name, ranked):
                    else "This ranked game is over.\nTry the level again!", 44, INK, wrap=True)]),
     ]
     if not ranked:
-        content.append(big_button("AddTimeButton", top(-590, (600, 150)), "+45 SECONDS", [],
+        content.append(big_button("AddTimeButton", top(-590, (600, 150)), "+45 SECONDS",
+                                  [("GameManager", "gameManager", "AddTimeClicked")],
                                   color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52,
                                   icon_sprite="icon_clock.png",
                                   children=[node("AdBadge", rect((1, 1), (10, 20), (96, 56), (1, 1)),
