@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
+#include "platform/net/HttpClient.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +79,11 @@ void GameSession::quit() {
     if (quitDone_ || !scene_) return;
     quitDone_ = true;
     scene_->quit();
-    // Give fire-and-forget requests a last frame to go out.
+    // Give fire-and-forget requests a last frame to go out, and a bounded moment to reach the server
+    // (a ranked game given up on quitting must arrive).
     engine::Input::beginFrame();
     scene_->tick(0);
+    auto& http = engine::HttpClient::instance();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (http.inFlight() > 0 && std::chrono::steady_clock::now() < until) http.waitForActivity(20);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/net/Json.h"
 #include "platform/sdk/analytics/Analytics.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Text.h"
@@ -24,6 +25,10 @@
 #include "puzzle/tapManager.h"
 #include "puzzle/tutorialManager.h"
 #include "puzzle/tutorialMission.h"
+#include "ranked/RankedFinishManager.h"
+#include "server/CoroutineWithData.h"
+#include "server/EndGameResult.h"
+#include "server/RestAPI.h"
 #include "services/AdsManager.h"
 #include "services/RemoteConfig.h"
 #include "shell/animatedNumber.h"
@@ -69,6 +74,7 @@ void gameManager::fields(engine::FieldVisitor& v) {
     v.method("updateTime", [this] { updateTime(); });
     v.method("nextLevelButtonAction", [this] { nextLevelButtonAction(); });
     v.method("OnNormalButton", [this] { OnNormalButton(); });
+    v.method("OnRankedButton", [this] { OnRankedButton(); });
     v.method("addBranchClicked", [this] { addBranchClicked(); });
     v.method("shuffleClicked", [this] { shuffleClicked(); });
     v.method("AddTimeClicked", [this] { AddTimeClicked(); });
@@ -249,6 +255,8 @@ void gameManager::showCompletePopUp() {
             if (ui->tutorialComplete) ui->tutorialComplete->SetActive(true);
         } else if (!ActiveGameMode || !ActiveGameMode->isRanked()) {
             if (ui->gameCompletePopUp) ui->gameCompletePopUp->SetActive(true);
+        } else {
+            StartCoroutine(EndGameRequest());
         }
         if (!confettiEffects.empty()) {
             auto& effect = confettiEffects[size_t(engine::Random::Range(0, int(confettiEffects.size())))];
@@ -268,15 +276,60 @@ void gameManager::showTimeEndPopUp() {
         if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
     engine::ProgressionAnalytics::NewDesignEvent("showTimeEndPopUp:" + std::to_string(storedLevel));
     if (soundManager* sm = soundManager::Instance()) sm->playRandomSound(soundManager::soundType::failed);
+    bool ranked = ActiveGameMode && ActiveGameMode->isRanked();
+    if (ranked) StartCoroutine(RestAPI::EndGame(0));
     ui_manager* ui = ui_manager::Instance();
     if (!ui) return;
-    bool ranked = ActiveGameMode && ActiveGameMode->isRanked();
     const auto& popup = ranked ? ui->rankedTimeEndPopUp : ui->timeEndPopUp;
     if (popup) popup->SetActive(true);
 }
 
 void gameManager::nextLevelButtonAction() {
     if (!ActiveGameMode || !ActiveGameMode->isRanked()) clearSceneAndPlay();
+    else StartCoroutine(StartRankedGameRequest(false, 0));
+}
+
+// ---- Ranked games on the game server ----
+
+void gameManager::OnRankedButton() { StartCoroutine(StartRankedGameRequest(true, 0)); }
+
+void gameManager::OnReplayButton(int level) { StartCoroutine(StartRankedGameRequest(true, level)); }
+
+engine::Sequence gameManager::StartRankedGameRequest(bool init, int lastLevel) {
+    // The mode turns ranked before the request, so home and quit see a ranked game even if it fails.
+    auto mode = std::find_if(GameModes.begin(), GameModes.end(), [](const GameMode& m) { return m.isRanked(); });
+    ActiveGameMode = mode != GameModes.end() ? *mode : GameMode{GameMode::GameType::ranked};
+    int level = lastLevel == 0 ? savedProgress::GetActiveRankedLevel() : lastLevel;
+    CoroutineWithData cd(this, RestAPI::StartGame(level));
+    co_await cd.coroutine;
+    if (!cd.resultAs<engine::Json>()) {
+        showConnectionError();
+        co_return;
+    }
+    if (init) OnStartAction(GameMode::GameType::ranked, level);
+    else clearSceneAndPlay();
+}
+
+engine::Sequence gameManager::EndGameRequest() {
+    CoroutineWithData cd(this, RestAPI::EndGame(1));
+    co_await cd.coroutine;
+    std::shared_ptr<EndGameResult> result = cd.resultAs<EndGameResult>();
+    if (!result) showConnectionError();
+    ui_manager* ui = ui_manager::Instance();
+    if (!ui || !ui->rankedGameCompletePopUp) co_return;
+    ui->rankedGameCompletePopUp->gameObject().SetActive(true);
+    ui->rankedGameCompletePopUp->Setup(result);
+}
+
+void gameManager::showConnectionError() {
+    main_manager* mm = main_manager::Instance();
+    if (!mm) return;
+    engine::GameObject* msg = mm->initPopupMessage("Connection Error!", {0, float(engine::Screen::height) / -3.3f});
+    engine::Destroy(msg, 2.5f);
+}
+
+void gameManager::OnApplicationQuit() {
+    if (ActiveGameMode && ActiveGameMode->isRanked() && !isGameFinished) StartCoroutine(RestAPI::EndGame(0));
 }
 
 void gameManager::clearSceneAndPlay() {
@@ -287,6 +340,7 @@ void gameManager::clearSceneAndPlay() {
         ui->fitCameraToScreen();
         if (ui->tutorialComplete) ui->tutorialComplete->SetActive(false);
         if (ui->gameCompletePopUp) ui->gameCompletePopUp->SetActive(false);
+        if (ui->rankedGameCompletePopUp) ui->rankedGameCompletePopUp->gameObject().SetActive(false);
     }
     _rankedTimerValue = 0;
     if (combo_manager* cm = combo_manager::Instance()) cm->resetCombo();

@@ -91,6 +91,14 @@ class gameManager : public engine::Component {
     void OnReturnHome();
     void UpdateRankedTimer();
 
+    // Ranked games: the game server opens a game before the board is built and closes it at the end.
+    void OnRankedButton();
+    void OnReplayButton(int level);
+    // lastLevel 0: the stored ranked level. init: started from home or a replay, not a next game.
+    engine::Sequence StartRankedGameRequest(bool init, int lastLevel);
+    engine::Sequence EndGameRequest();
+    void OnApplicationQuit() override;
+
     // Boosts, each paid by a rewarded ad.
     void addBranchClicked();
     void shuffleClicked();
@@ -126,5 +134,6 @@ class gameManager : public engine::Component {
     static inline engine::Ref<gameManager> _instance;
     engine::Subscription returnHome_;
     engine::Transform* drawBornPlace() const;
+    void showConnectionError();
     Bird* spawnBird(const Bird& birdTemplate);
 };

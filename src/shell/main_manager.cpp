@@ -14,8 +14,14 @@
 #include "platform/ui/Text.h"
 #include "puzzle/gameManager.h"
 #include "puzzle/savedProgress.h"
+#include "ranked/GlobalThreeItemUI.h"
+#include "ranked/NameChangeManager.h"
+#include "ranked/RankManager.h"
+#include "ranked/RowList.h"
 #include "server/RestAPI.h"
+#include "server/SocketManager.h"
 #include "shell/popupMessage.h"
+#include "shell/soundManager.h"
 
 ENGINE_REGISTER(main_manager)
 
@@ -38,8 +44,10 @@ void main_manager::fields(engine::FieldVisitor& v) {
     v.field("usernameText", usernameText);
     v.field("_openRankList", _openRankList);
     v.field("_deviceRatio", _deviceRatio);
+    v.field("exampleGlobalThreeItem", exampleGlobalThreeItem);
     v.method("StartButtonPressed", [this] { StartButtonPressed(); });
     v.method("HomeButton", [this] { HomeButton(); });
+    v.method("OnRankedButtonPressed", [this] { OnRankedButtonPressed(); });
     v.method("ratePressed", [this] { ratePressed(); });
 }
 
@@ -55,6 +63,20 @@ void main_manager::OnEnable() {
     rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
     rankedLoading->SetActive(false);
     ranksLoading->SetActive(true);
+    // Subscribed last: a home screen missing one of its objects fails above and then takes no events,
+    // rather than failing inside every raise of them.
+    onlineEvents_.clear();
+    onlineEvents_.emplace_back(NameChangeManager::OnRegisterCompleted, [this] { OnRegisterCompleted(); });
+    onlineEvents_.emplace_back(RankManager::OnGlobalThreeListUpdated, [this] { OnGlobalThreeListUpdated(); });
+    onlineEvents_.emplace_back(RankManager::OnLatestGamesUpdated, [this] { OnLatestGamesUpdated(); });
+    onlineEvents_.emplace_back(SocketManager::OnSocketGameEnd, [this] { OnSocketGameEnd(); });
+    onlineEvents_.emplace_back(RestAPI::OnRankUpdated, [this] { OnRankUpdated(); });
+    onlineEvents_.emplace_back(RestAPI::OnRankError, [this] { OnRankError(); });
+}
+
+void main_manager::OnDisable() {
+    for (auto& subscription : onlineEvents_) subscription.reset();
+    onlineEvents_.clear();
 }
 
 void main_manager::Update() { drainMainThreadQueue(); }
@@ -80,6 +102,11 @@ void main_manager::StartButtonPressed() {
     menuCanvas->SetActive(false);
 }
 
+void main_manager::OnRankedButtonPressed() {
+    gameManager::Instance()->OnRankedButton();
+    rankedLoading->SetActive(true);
+}
+
 void main_manager::HomeButton() {
     gameManager* game = gameManager::Instance();
     if (game && game->ActiveGameMode && game->ActiveGameMode->isRanked()) StartCoroutine(RestAPI::EndGame(0));
@@ -90,6 +117,40 @@ void main_manager::HomeButton() {
     rankedLoading->SetActive(false);
     ranksLoading->SetActive(false);
     if (OnReturnHome.handlerCount() > 0) OnReturnHome.raise();
+}
+
+void main_manager::OnRegisterCompleted() {
+    menuContainer->SetActive(true);
+    UpdateUsername();
+}
+
+void main_manager::OnGlobalThreeListUpdated() {
+    globalThreeLoading->SetActive(false);
+    SetGetGlobalThreeList();
+}
+
+void main_manager::OnLatestGamesUpdated() { latestGamesButton->SetActive(true); }
+
+void main_manager::OnSocketGameEnd() {
+    if (soundManager* sm = soundManager::Instance()) sm->PlayBipSound();
+    OnGlobalThreeListUpdated();
+}
+
+void main_manager::OnRankUpdated() { ranksLoading->SetActive(false); }
+
+void main_manager::OnRankError() { ranksLoading->SetActive(true); }
+
+void main_manager::SetGetGlobalThreeList() {
+    RankManager* ranks = RankManager::Instance();
+    auto list = ranks ? ranks->GlobalThreeItems : nullptr;
+    if (!list || list->empty()) return;
+    _globalThreeItems = list;
+    RowList::Clear(*exampleGlobalThreeItem);
+    for (const GlobalThreeItem& item : *_globalThreeItems) {
+        GlobalThreeItemUI* row = RowList::Clone(*exampleGlobalThreeItem);
+        row->SetUI(item);
+        row->gameObject().SetActive(true);
+    }
 }
 
 void main_manager::ratePressed() {

@@ -3,18 +3,22 @@
 // loading indicators in step, and carries the services the rest of the game reaches through it (the
 // main-thread queue, floating messages, relative dates, vibration, the stored player id).
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/ActionQueue.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Vector.h"
+#include "server/GlobalThreeItem.h"
 
 namespace engine {
 class Text;
 }
 class popupMessage;
+class GlobalThreeItemUI;
 
 class main_manager : public engine::Component {
     ENGINE_COMPONENT(main_manager)
@@ -43,16 +47,22 @@ public:
     engine::Ref<engine::Text> usernameText;
     bool _openRankList = false;  // authored, read by nothing
     float _deviceRatio = 0;      // authored, read by nothing
+    engine::Ref<GlobalThreeItemUI> exampleGlobalThreeItem;
+    // The live feed the rows were built from last; after the first rebuild the same list object as
+    // RankManager::GlobalThreeItems.
+    std::shared_ptr<std::vector<GlobalThreeItem>> _globalThreeItems = std::make_shared<std::vector<GlobalThreeItem>>();
 
     void fields(engine::FieldVisitor& v) override;
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // Buttons bound in the scene.
     void StartButtonPressed();
     void HomeButton();
+    void OnRankedButtonPressed();
     void ratePressed();
 
     // The stored "userID", empty until registration.
@@ -73,11 +83,21 @@ public:
     void SetCanvasMatchRatio();
     void UpdateUsername();
     void SetLevelTexts();
+    void SetGetGlobalThreeList();
+
+    // The online side's events.
+    void OnRegisterCompleted();
+    void OnGlobalThreeListUpdated();
+    void OnLatestGamesUpdated();
+    void OnSocketGameEnd();
+    void OnRankUpdated();
+    void OnRankError();
     // The canvas scalers' width-or-height match for a screen of height / width = ratio.
     static float matchForRatio(float ratio);
 
 private:
     static inline engine::Ref<main_manager> _instance;
+    std::vector<engine::Subscription> onlineEvents_;
     // Runs the queued actions; one that throws is logged and ends this frame's drain, the rest wait
     // for the next frame.
     static void drainMainThreadQueue();

@@ -1,5 +1,7 @@
 #include "shell/ui_manager.h"
 
+#include "ranked/RankedFinishManager.h"
+
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -26,6 +28,7 @@ void ui_manager::fields(engine::FieldVisitor& v) {
     v.field("gameCanvas", gameCanvas);
     v.field("scoreEffect", scoreEffect);
     v.field("gameCompletePopUp", gameCompletePopUp);
+    v.field("rankedGameCompletePopUp", rankedGameCompletePopUp);
     v.field("timeEndPopUp", timeEndPopUp);
     v.field("rankedTimeEndPopUp", rankedTimeEndPopUp);
     v.method("showNoInternet", [this] { showNoInternet(); });

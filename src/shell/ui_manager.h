@@ -7,6 +7,7 @@
 namespace engine {
 class Text;
 }
+class RankedFinishManager;
 
 class ui_manager : public engine::Component {
     ENGINE_COMPONENT(ui_manager)
@@ -27,6 +28,7 @@ public:
     engine::Ref<engine::GameObject> gameCanvas;
     engine::Ref<engine::GameObject> scoreEffect;
     engine::Ref<engine::GameObject> gameCompletePopUp;
+    engine::Ref<RankedFinishManager> rankedGameCompletePopUp;
     engine::Ref<engine::GameObject> timeEndPopUp;
     engine::Ref<engine::GameObject> rankedTimeEndPopUp;
 

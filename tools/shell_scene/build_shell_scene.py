@@ -279,6 +279,7 @@ def game_canvas():
         "gameCanvas": "GameCanvas",
         "scoreEffect": {"template": "ScoreEffect"},
         "gameCompletePopUp": "GameCanvas/ResultsPopup",
+        "rankedGameCompletePopUp": "GameCanvas/RankedResultsPopup",
         "timeEndPopUp": "GameCanvas/TimeUpPopup",
         "rankedTimeEndPopUp": "GameCanvas/RankedTimeUpPopup",
     }])
@@ -427,10 +428,10 @@ def no_internet():
 # Home canvas, the shell object, messages
 # =====================================================================================================
 def list_panel(name, transform, title, title_icon, list_name, row_name, row_children, loading_name,
-               loading_active):
+               loading_active, row_comps=(), row_height=96):
     row = node(row_name, {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1],
-                          "anchoredPosition": [0, 0], "sizeDelta": [0, 96], "pivot": [0.5, 1]},
-               [image(CREAM_ROW, "panel.png", border=48, ppu=2.0)], row_children, active=False)
+                          "anchoredPosition": [0, 0], "sizeDelta": [0, row_height], "pivot": [0.5, 1]},
+               [image(CREAM_ROW, "panel.png", border=48, ppu=2.0)] + list(row_comps), row_children, active=False)
     return node(name, transform, [], [
         soft_shadow(), node("Bg", fill(), [panel_bg(CREAM)]),
         node("Header", {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1],
@@ -444,6 +445,9 @@ def list_panel(name, transform, title, title_icon, list_name, row_name, row_chil
     ])
 
 
+FEED_ROW = "HomeCanvas/Menu/LiveFeed/GlobalThreeList/GlobalThreeRowTemplate"
+
+
 def home_canvas():
     shell = node("Shell", {"type": "Transform"}, [
         {"type": "main_manager",
@@ -454,12 +458,13 @@ def home_canvas():
          "menuCanvas": "HomeCanvas",
          "rankedButton": "HomeCanvas/Menu/RankedButton",
          "rankedLoading": "HomeCanvas/Menu/RankedButton/RankedLoading",
-         "ranksLoading": "HomeCanvas/Menu/Leaderboard/RanksLoading",
+         "ranksLoading": "HomeCanvas/Menu/LeaderboardButton/RanksLoading",
          "globalThreeLoading": "HomeCanvas/Menu/LiveFeed/GlobalThreeLoading",
          "latestGamesButton": "HomeCanvas/Menu/LatestGamesButton",
          "startButtonLevelText": "HomeCanvas/Menu/StartButton/LevelText",
          "rankedButtonLevelText": "HomeCanvas/Menu/RankedButton/LevelText",
-         "usernameText": "HomeCanvas/Menu/UsernameText"},
+         "usernameText": "HomeCanvas/Menu/UsernameText",
+         "exampleGlobalThreeItem": FEED_ROW},
         {"type": "soundManager",
          "audio_source": "Shell/GameAudio",
          "correct_sounds": ["correct1", "correct2"], "wrong_sounds": ["wrong"],
@@ -478,32 +483,34 @@ def home_canvas():
                                                       outline(edge, 3) if label_color == WHITE else None]),
         ] + list(extra))
 
-    rank_row = [
-        node("Rank", rect((0, 0.5), (60, 0), (90, 80)), [text("4", 44, INK)]),
-        node("Flag", rect((0, 0.5), (140, 0), (60, 42)), [image(WHITE)]),
-        node("Name", fill(190, 200, 0, 0), [text("Player", 42, INK, "MiddleLeft")]),
-        node("Score", rect((1, 0.5), (-30, 0), (180, 80), (1, 0.5)), [text("0", 42, INK, "MiddleRight")]),
-    ]
+    # Live-feed row: the player's flag and name over what they did, and when.
     feed_row = [
-        node("Flag", rect((0, 0.5), (50, 0), (60, 42)), [image(WHITE)]),
-        node("Description", fill(100, 220, 0, 0), [text("Player finished level 3", 38, INK, "MiddleLeft", best=(24, 38))]),
-        node("Date", rect((1, 0.5), (-30, 0), (200, 80), (1, 0.5)), [text("just now", 34, INK_SOFT, "MiddleRight")]),
+        node("Flag", rect((0, 0.5), (60, 0), (66, 46)), [image(WHITE, preserve=True)]),
+        node("Name", fill(115, 230, 8, 52), [text("Player", 40, INK, "MiddleLeft", best=(16, 40))]),
+        node("Description", fill(115, 30, 52, 8), [text("completed level <b>3</b> with rank <b>1/1</b>", 32,
+                                                        INK_SOFT, "MiddleLeft", best=(20, 32))]),
+        node("Date", rect((1, 1), (-30, -8), (220, 44), (1, 1)), [text("just now", 30, INK_SOFT, "MiddleRight")]),
     ]
+    feed_ui = {"type": "GlobalThreeItemUI", "flag": FEED_ROW + "/Flag", "username": FEED_ROW + "/Name",
+               "date": FEED_ROW + "/Date", "desc": FEED_ROW + "/Description"}
     menu = node("Menu", fill(), [], [
         node("Title", top(-90, (1000, 150)), [text("Branch Birds", 120, WHITE, best=(60, 120)), outline(INK, 6),
                                              drop("#00000055", 8)]),
         node("UsernameText", top(-245, (800, 70)), [text("", 48, WHITE), outline(INK, 3)]),
         round_button("LatestGamesButton", rect((1, 1), (-40, -250), (120, 120), (1, 1)), "icon_list.png",
-                     active=False),
-        list_panel("Leaderboard", {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 1],
-                                   "anchoredPosition": [0, (970 - 340) / 2], "sizeDelta": [960, -(340 + 970)],
-                                   "pivot": [0.5, 0.5]},
-                   "Leaderboard", "icon_trophy.png", "RankList", "RankRowTemplate", rank_row, "RanksLoading", True),
-        list_panel("LiveFeed", bottom(610, (960, 340)), "Just finished", "icon_star.png", "GlobalThreeList",
-                   "GlobalThreeRowTemplate", feed_row, "GlobalThreeLoading", False),
+                     [("HomeCanvas/LatestGamesPopup", "GameObject", "SetActive", True)], active=False),
+        # The leaderboard opens as a popup (50-ranked.json); its loading indicator sits on the button.
+        big_button("LeaderboardButton", top(-350, (640, 150)), "LEADERBOARD",
+                   [("HomeCanvas/LeaderboardPopup", "GameObject", "SetActive", True)],
+                   color=CREAM, edge=CREAM_EDGE, label_color=INK, label_size=56, icon_sprite="icon_trophy.png",
+                   children=[spinner("RanksLoading", rect((1, 0.5), (-60, 4), (70, 70)), INK)]),
+        list_panel("LiveFeed", bottom(610, (960, 500)), "Just finished", "icon_star.png", "GlobalThreeList",
+                   "GlobalThreeRowTemplate", feed_row, "GlobalThreeLoading", False, row_comps=[feed_ui],
+                   row_height=110),
         play_button("StartButton", bottom(370, (640, 210)), "PLAY", "Level 1", ACCENT, ACCENT_EDGE, WHITE,
                     [("Shell", "main_manager", "StartButtonPressed")]),
-        play_button("RankedButton", bottom(160, (600, 180)), "RANKED", "Level 3", CREAM, CREAM_EDGE, INK, [],
+        play_button("RankedButton", bottom(160, (600, 180)), "RANKED", "Level 3", CREAM, CREAM_EDGE, INK,
+                    [("Shell", "main_manager", "OnRankedButtonPressed")],
                     [spinner("RankedLoading", rect((1, 0.5), (-70, 0), (80, 80)), INK, active=False)]),
     ])
     home = node("HomeCanvas", fill(), canvas("HomeCanvas", 0) + [{"type": "MenuUI"}, {"type": "alertManager"}], [

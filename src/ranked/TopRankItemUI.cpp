@@ -1,0 +1,16 @@
+#include "ranked/TopRankItemUI.h"
+
+#include "platform/ui/Text.h"
+#include "ranked/RankItemUI.h"
+
+ENGINE_REGISTER(TopRankItemUI)
+
+void TopRankItemUI::fields(engine::FieldVisitor& v) {
+    v.field("username", username);
+    v.field("score", score);
+}
+
+void TopRankItemUI::SetUI(const User& user) {
+    username->text = user.Username;
+    score->text = RankItemUI::ScoreText(user.RankedScore);
+}
