@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Plans taps for the headless driver from a state dump of a running level.
 
-  plan.py solve DUMP      steps that win the level: pick each front bird, tap the target branch
-  plan.py tutorial DUMP   steps that follow the level-0 tutorial's missions in order
+  plan.py solve DUMP [OUT]     steps that win the level: pick each front bird, tap the target branch
+  plan.py tutorial DUMP [OUT]  steps that follow the level-0 tutorial's missions in order
 
-Both print a JSON array of driver steps. The board is read from the dump: the shown branches, their
+Both print a JSON array of driver steps, or write it to OUT through a rename, so a game waiting on OUT
+reads it whole. The board is read from the dump: the shown branches, their
 slots in index order and the kind (Bird.m_name) of each slot's bird.
 """
 import json
@@ -166,6 +167,14 @@ def tutorial(objects):
 
 
 if __name__ == "__main__":
+    import os
     mode, dump = sys.argv[1], sys.argv[2]
     objects = load(dump)
-    print(json.dumps(solve(objects) if mode == "solve" else tutorial(objects), indent=1))
+    text = json.dumps(solve(objects) if mode == "solve" else tutorial(objects), indent=1)
+    if len(sys.argv) > 3:
+        out = sys.argv[3]
+        with open(out + ".tmp", "w") as f:
+            f.write(text)
+        os.replace(out + ".tmp", out)
+    else:
+        print(text)

@@ -46,7 +46,7 @@ plan_when_dumped() {
   local i
   for ((i = 0; i < 600; i++)); do
     if [ -s "$1" ] && python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$1" 2>/dev/null; then
-      python3 "$here/plan.py" solve "$1" "$2"
+      python3 "$here/../puzzle/plan.py" solve "$1" "$2"
       return 0
     fi
     sleep 0.1
