@@ -26,20 +26,20 @@ std::map<std::string, HeadlessDriver::Step>& steps() {
 }
 
 // Follows "Component.field.sub[2]" into a dumped object.
-const json* fieldOf(const json& object, const std::string& spec, std::string& error) {
-    auto dot = spec.find('.');
+const json* fieldOf(const json& object, const std::string& fieldPath, std::string& error) {
+    auto dot = fieldPath.find('.');
     if (dot == std::string::npos) {
         error = "\"field\" must be Component.field";
         return nullptr;
     }
     const json& comps = object["components"];
-    std::string comp = spec.substr(0, dot);
+    std::string comp = fieldPath.substr(0, dot);
     if (!comps.contains(comp)) {
         error = "the object has no component " + comp;
         return nullptr;
     }
     const json* cur = &comps[comp];
-    std::string rest = spec.substr(dot + 1);
+    std::string rest = fieldPath.substr(dot + 1);
     std::stringstream ss(rest);
     std::string part;
     while (std::getline(ss, part, '.')) {
@@ -53,14 +53,14 @@ const json* fieldOf(const json& object, const std::string& spec, std::string& er
         }
         if (!key.empty()) {
             if (!cur->is_object() || !cur->contains(key)) {
-                error = "no field " + spec;
+                error = "no field " + fieldPath;
                 return nullptr;
             }
             cur = &(*cur)[key];
         }
         for (size_t i : indices) {
             if (!cur->is_array() || i >= cur->size()) {
-                error = "index out of range in " + spec;
+                error = "index out of range in " + fieldPath;
                 return nullptr;
             }
             cur = &(*cur)[i];
