@@ -362,6 +362,10 @@ void gameManager::OnReturnHome() {
     ClearLevel();
     if (tapManager* tm = tapManager::Instance()) tm->resetSelection();
     _updateRankTimer = false;
+    // The home screen stands in front of the trees; a generated level hid the base trees and its
+    // clones are gone now, so bring the base trees back (the next game hides them again if it must).
+    if (leftTreeBase) leftTreeBase->gameObject().SetActive(true);
+    if (rightTreeBase) rightTreeBase->gameObject().SetActive(true);
 }
 
 void gameManager::UpdateRankedTimer() {

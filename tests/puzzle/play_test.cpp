@@ -281,4 +281,19 @@ TEST_F(Play, GoingHomeDropsTheSelectionAndClearsTheBoard) {
     for (auto* s : engine::FindObjectsOfType<landingSlot>()) EXPECT_FALSE(s->isFull());
 }
 
+TEST_F(Play, GoingHomeFromAGeneratedLevelBringsTheBaseTreesBack) {
+    loadBoard();
+    start(3);
+    tick();
+    ASSERT_FALSE(gm->leftTreeBase->gameObject().activeSelf());
+    gm->OnReturnHome();
+    tick();
+    EXPECT_TRUE(gm->leftTreeBase->gameObject().activeSelf());
+    EXPECT_TRUE(gm->rightTreeBase->gameObject().activeSelf());
+    EXPECT_FALSE(gm->activeLeftTree);  // the clones are gone
+    start(3);
+    tick();
+    EXPECT_FALSE(gm->leftTreeBase->gameObject().activeSelf());
+}
+
 }  // namespace
