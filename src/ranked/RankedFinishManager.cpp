@@ -14,6 +14,7 @@
 #include "ranked/RankManager.h"
 #include "services/AdsManager.h"
 #include "services/RemoteConfig.h"
+#include "shell/GradeBadge.h"
 #include "shell/animatedNumber.h"
 #include "shell/main_manager.h"
 
@@ -170,40 +171,30 @@ RankedFinishManager::grade RankedFinishManager::GetGrade(float p) {
     return grade::B;
 }
 
+namespace {
+// A grades up to the 15th percentile, with a plus up to the 10th and another up to the 5th; B grades
+// likewise up to the 35th and the 25th.
+bool isAFamily(int value) { return value <= 15; }
+int plusSigns(int value) {
+    if (isAFamily(value)) return value <= 5 ? 2 : value <= 10 ? 1 : 0;
+    return value <= 25 ? 2 : value <= 35 ? 1 : 0;
+}
+}  // namespace
+
+GradeBadge RankedFinishManager::badge() const { return {*gradeRoot, *gradeLetter, *gradePlus, *gradePlusPlus}; }
+
 void RankedFinishManager::setGradeSprites(grade g) {
     activeGrade = g;
     const int value = int(g);
-    if (value <= 15) {
-        gradeRoot->sprite = gradeA_BG;
-        gradeLetter->sprite = gradeA_Letter;
-        if (value <= 10) gradePlus->sprite = gradeA_Plus;
-        if (value <= 5) gradePlusPlus->sprite = gradeA_Plus;
-    } else {
-        gradeRoot->sprite = gradeB_BG;
-        gradeLetter->sprite = gradeB_Letter;
-        if (value <= 35) gradePlus->sprite = gradeB_Plus;
-        if (value <= 25) gradePlusPlus->sprite = gradeB_Plus;
-    }
+    GradeBadge::Family family = isAFamily(value) ? GradeBadge::Family{gradeA_BG, gradeA_Letter, gradeA_Plus}
+                                                 : GradeBadge::Family{gradeB_BG, gradeB_Letter, gradeB_Plus};
+    badge().setSprites(family, plusSigns(value));
 }
 
-void RankedFinishManager::showGrade() {
-    gradeRoot->gameObject().SetActive(true);
-    gradeLetter->gameObject().SetActive(true);
-    const int value = int(activeGrade);
-    if (value <= 15) {
-        if (value <= 10) gradePlus->gameObject().SetActive(true);
-        if (value <= 5) gradePlusPlus->gameObject().SetActive(true);
-    } else {
-        if (value <= 35) gradePlus->gameObject().SetActive(true);
-        if (value <= 25) gradePlusPlus->gameObject().SetActive(true);
-    }
-}
+void RankedFinishManager::showGrade() { badge().show(plusSigns(int(activeGrade))); }
 
 void RankedFinishManager::PlaySound(const engine::AudioClip& clip) {
-    engine::GameObject* clone = engine::Instantiate(*m_audio);
-    if (auto* source = clone->GetComponent<engine::AudioSource>()) source->clip = clip;
-    clone->SetActive(true);
-    engine::Destroy(clone, 4);
+    engine::PlayOnClone(*m_audio, clip);
 }
 
 void RankedFinishManager::OnDetailsButton() {

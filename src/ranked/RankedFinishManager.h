@@ -12,11 +12,13 @@
 #include "server/EndGameResult.h"
 
 namespace engine {
+
 class Text;
 class Image;
 }  // namespace engine
 class animatedNumber;
 class DetailsPopupUI;
+struct GradeBadge;
 
 class RankedFinishManager : public engine::Component {
     ENGINE_COMPONENT(RankedFinishManager)
@@ -63,6 +65,7 @@ class RankedFinishManager : public engine::Component {
     static float Percentile(int rank, int totalUserCount);
     void setGradeSprites(grade g);
     void showGrade();
+    GradeBadge badge() const;
     void PlaySound(const engine::AudioClip& clip);
     void OnDetailsButton();
     void OnGameRankUsersUpdated();

@@ -12,6 +12,7 @@
 #include "puzzle/savedProgress.h"
 #include "services/AdsManager.h"
 #include "services/RemoteConfig.h"
+#include "shell/GradeBadge.h"
 #include "shell/animatedNumber.h"
 
 ENGINE_REGISTER(finish_manager)
@@ -143,38 +144,27 @@ finish_manager::grade finish_manager::getGrade(int score) {
     return grade::B;
 }
 
+namespace {
+// A grades from 1000 points, with a plus from 2500 and another from 3000; B grades likewise from 700 and 850.
+bool isAFamily(int value) { return value >= 1000; }
+int plusSigns(int value) {
+    if (isAFamily(value)) return value >= 3000 ? 2 : value >= 2500 ? 1 : 0;
+    return value >= 850 ? 2 : value >= 700 ? 1 : 0;
+}
+}  // namespace
+
+GradeBadge finish_manager::badge() const { return {*gradeRoot, *gradeLetter, *gradePlus, *gradePlusPlus}; }
+
 void finish_manager::setGradeSprites(grade g) {
     activeGrade = g;
     const int value = int(g);
-    if (value >= 1000) {
-        gradeRoot->sprite = gradeA_BG;
-        gradeLetter->sprite = gradeA_Letter;
-        if (value >= 2500) gradePlus->sprite = gradeA_Plus;
-        if (value >= 3000) gradePlusPlus->sprite = gradeA_Plus;
-    } else {
-        gradeRoot->sprite = gradeB_BG;
-        gradeLetter->sprite = gradeB_Letter;
-        if (value >= 700) gradePlus->sprite = gradeB_Plus;
-        if (value >= 850) gradePlusPlus->sprite = gradeB_Plus;
-    }
+    GradeBadge::Family family = isAFamily(value) ? GradeBadge::Family{gradeA_BG, gradeA_Letter, gradeA_Plus}
+                                                 : GradeBadge::Family{gradeB_BG, gradeB_Letter, gradeB_Plus};
+    badge().setSprites(family, plusSigns(value));
 }
 
-void finish_manager::showGrade() {
-    gradeRoot->gameObject().SetActive(true);
-    gradeLetter->gameObject().SetActive(true);
-    const int value = int(activeGrade);
-    if (value >= 1000) {
-        if (value >= 2500) gradePlus->gameObject().SetActive(true);
-        if (value >= 3000) gradePlusPlus->gameObject().SetActive(true);
-    } else {
-        if (value >= 700) gradePlus->gameObject().SetActive(true);
-        if (value >= 850) gradePlusPlus->gameObject().SetActive(true);
-    }
-}
+void finish_manager::showGrade() { badge().show(plusSigns(int(activeGrade))); }
 
 void finish_manager::playSound(const engine::AudioClip& clip) {
-    engine::GameObject* clone = engine::Instantiate(*m_audio);
-    if (auto* source = clone->GetComponent<engine::AudioSource>()) source->clip = clip;
-    clone->SetActive(true);
-    engine::Destroy(clone, 4);
+    engine::PlayOnClone(*m_audio, clip);
 }

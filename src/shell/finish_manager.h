@@ -8,10 +8,12 @@
 #include "puzzle/GameMode.h"
 
 namespace engine {
+
 class Text;
 class Image;
 }  // namespace engine
 class animatedNumber;
+struct GradeBadge;
 
 class finish_manager : public engine::Component {
     ENGINE_COMPONENT(finish_manager)
@@ -52,6 +54,7 @@ public:
     static grade getGrade(int score);
     void setGradeSprites(grade g);
     void showGrade();
+    GradeBadge badge() const;
     void playSound(const engine::AudioClip& clip);
 
     const GameMode& activeGameMode() const { return _activeGameMode; }

@@ -45,8 +45,5 @@ void soundManager::PlayBipSound() {
 }
 
 void soundManager::PlaySound(const engine::AudioClip& clip) {
-    engine::GameObject* clone = engine::Instantiate(*m_audio);
-    if (auto* source = clone->GetComponent<engine::AudioSource>()) source->clip = clip;
-    clone->SetActive(true);
-    engine::Destroy(clone, 4);
+    engine::PlayOnClone(*m_audio, clip);
 }

@@ -5,6 +5,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 
 namespace engine {
 
@@ -57,6 +58,13 @@ bool AudioSource::isPlaying() const {
     AudioBackend& out = Audio::backend();
     if (voice_ && out.isPlaying(voice_)) return true;
     return std::any_of(oneShots_.begin(), oneShots_.end(), [&](uint64_t v) { return out.isPlaying(v); });
+}
+
+void PlayOnClone(const GameObject& audioTemplate, const AudioClip& clip, float lifetime) {
+    GameObject* clone = Instantiate(audioTemplate);
+    if (auto* source = clone->GetComponent<AudioSource>()) source->clip = clip;
+    clone->SetActive(true);
+    Destroy(clone, lifetime);
 }
 
 }  // namespace engine

@@ -40,4 +40,9 @@ class AudioSource : public Component {
     std::vector<uint64_t> oneShots_;
 };
 
+class GameObject;
+// Clones an audio template without a parent, plays the clip on the clone and destroys the clone after
+// `lifetime` seconds: the game's way of playing a sound that outlives its screen.
+void PlayOnClone(const GameObject& audioTemplate, const AudioClip& clip, float lifetime = 4);
+
 }  // namespace engine
