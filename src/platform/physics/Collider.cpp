@@ -112,21 +112,13 @@ Vector3 boxUnitInertia(const Transform& t, Vector3 size) {
 
 }  // namespace
 
-// ---- box ----
+// ---- box (also the mesh collider's box) ----
 
-Bounds BoxCollider::shapeBounds() const { return boxBounds(transform(), center, size); }
-bool BoxCollider::raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const {
+Bounds BoxShapeCollider::shapeBounds() const { return boxBounds(transform(), center, size); }
+bool BoxShapeCollider::raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const {
     return raycastBox(transform(), center, size, ray, maxDistance, distance, normal);
 }
-Vector3 BoxCollider::unitInertia() const { return boxUnitInertia(transform(), size); }
-
-// ---- mesh (box of the mesh) ----
-
-Bounds MeshCollider::shapeBounds() const { return boxBounds(transform(), center, size); }
-bool MeshCollider::raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const {
-    return raycastBox(transform(), center, size, ray, maxDistance, distance, normal);
-}
-Vector3 MeshCollider::unitInertia() const { return boxUnitInertia(transform(), size); }
+Vector3 BoxShapeCollider::unitInertia() const { return boxUnitInertia(transform(), size); }
 
 // ---- sphere ----
 

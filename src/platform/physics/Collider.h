@@ -44,9 +44,9 @@ protected:
     virtual bool raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const = 0;
 };
 
-// A box in the object's local space, turned and scaled with the object.
-class BoxCollider : public Collider {
-    ENGINE_COMPONENT(BoxCollider)
+// A box in the object's local space, turned and scaled with the object: the shape shared by the box
+// collider and the branch's mesh collider.
+class BoxShapeCollider : public Collider {
 public:
     Vector3 center;
     Vector3 size{1, 1, 1};
@@ -63,6 +63,10 @@ public:
 protected:
     Bounds shapeBounds() const override;
     bool raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const override;
+};
+
+class BoxCollider : public BoxShapeCollider {
+    ENGINE_COMPONENT(BoxCollider)
 };
 
 // A sphere whose radius grows with the largest axis of the object's scale.
@@ -90,24 +94,8 @@ protected:
 // The collider of a branch. Its shape is the box that encloses the branch's mesh, authored as
 // `center` and `size` in the branch's local space from the same dimensions the mesh is built from;
 // taps and the fall need nothing finer.
-class MeshCollider : public Collider {
+class MeshCollider : public BoxShapeCollider {
     ENGINE_COMPONENT(MeshCollider)
-public:
-    Vector3 center;
-    Vector3 size{1, 1, 1};
-
-    void fields(FieldVisitor& v) override {
-        colliderFields(v);
-        v.field("center", center);
-        v.field("size", size);
-    }
-
-    Vector3 localCenter() const override { return center; }
-    Vector3 unitInertia() const override;
-
-protected:
-    Bounds shapeBounds() const override;
-    bool raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const override;
 };
 
 }  // namespace engine
