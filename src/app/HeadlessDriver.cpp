@@ -1,9 +1,7 @@
 #include "app/HeadlessDriver.h"
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -89,17 +87,6 @@ const bool builtins = [] {
         double dt = ctx.session.options().dt;
         long n = long(std::ceil(a.get<double>() / dt - 1e-9));
         ctx.driver.frames(n);
-        return "";
-    });
-    // Frames paced by the real clock, for steps that wait on the network (socket events, slow replies).
-    HeadlessDriver::addStep("waitReal", [](const json& a, DriverContext& ctx) -> std::string {
-        if (!a.is_number() || a.get<double>() < 0 || a.get<double>() > 120) return "\"waitReal\" needs 0 to 120 seconds";
-        double dt = ctx.session.options().dt;
-        long n = long(std::ceil(a.get<double>() / dt - 1e-9));
-        for (long i = 0; i < n; ++i) {
-            ctx.driver.frame();
-            std::this_thread::sleep_for(std::chrono::duration<double>(dt));
-        }
         return "";
     });
     HeadlessDriver::addStep("frames", [](const json& a, DriverContext& ctx) -> std::string {
