@@ -4,28 +4,31 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
 
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Renderer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace engine::render {
 
 namespace {
 
-// Mesa's llvmpipe keeps a few bytes from its first draws that it never frees; in sanitizer builds
-// they are left out of the leak report, which is about our code.
-struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
-#endif
-};
+// EGL unloads Mesa's DRI driver at eglTerminate, while blocks the driver still points at from its
+// globals stay allocated; a leak checker at exit then sees them as lost, with no module to name them
+// by. Pinning the driver keeps those blocks reachable and its frames nameable.
+void keepGraphicsDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 class OffscreenRenderer : public Renderer {
 public:
@@ -55,6 +58,7 @@ public:
             display_ = EGL_NO_DISPLAY;
             return "EGL could not be initialised";
         }
+        keepGraphicsDriverLoaded();
         if (!eglBindAPI(EGL_OPENGL_ES_API)) return "EGL has no OpenGL ES";
         const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
@@ -104,11 +108,8 @@ public:
             width_ = width;
             height_ = height;
         }
-        {
-            [[maybe_unused]] DriverAllocations driver;
-            gl_->render(scene, width, height, fbo_);
-            glFinish();
-        }
+        gl_->render(scene, width, height, fbo_);
+        glFinish();
         rendered_ = true;
         return "";
     }
