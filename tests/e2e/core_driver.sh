@@ -8,12 +8,12 @@ trap 'rm -rf "$work"' EXIT
 cat > "$work/ok.json" <<'JSON'
 [{"wait": 0.5}, {"dump": "state.json"}, {"expect": {"path": "World/Crate", "active": true}}]
 JSON
-"$game" --headless --assets "$here/../fixtures/core_scene" --data-dir "$work/data" --seed 1 --script "$work/ok.json"
+"$game" --headless --assets "$here/../app/fixtures/core_scene" --data-dir "$work/data" --seed 1 --script "$work/ok.json"
 grep -q '"path": "World/Crate"' "$work/state.json"
 cat > "$work/bad.json" <<'JSON'
 [{"expect": {"path": "World/Crate", "active": false}}]
 JSON
-if "$game" --headless --assets "$here/../fixtures/core_scene" --data-dir "$work/data" --script "$work/bad.json" 2> "$work/err"; then
+if "$game" --headless --assets "$here/../app/fixtures/core_scene" --data-dir "$work/data" --script "$work/bad.json" 2> "$work/err"; then
   echo "a failed expect must exit non-zero"; exit 1
 fi
 grep -q "is active in hierarchy" "$work/err"
