@@ -34,8 +34,6 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr auto kReconnectDelay = 1000ms;
-constexpr auto kReconnectDelayMax = 5000ms;
 constexpr double kRandomization = 0.5;
 constexpr auto kConnectTimeout = 10s;
 constexpr size_t kMaxMessage = 1024 * 1024;
@@ -57,6 +55,7 @@ struct SocketIoClient::Impl {
 
     std::string rawUrl;
     ParsedUrl url;
+    Reconnect reconnect;
 
     std::mutex handlersMutex;
     std::map<std::string, std::vector<Handler>> handlers;
@@ -126,12 +125,12 @@ struct SocketIoClient::Impl {
     }
 
     std::chrono::milliseconds nextDelay() {
-        double ms = double(kReconnectDelay.count()) * double(1 << std::min(attempts, 10));
+        double ms = double(reconnect.delay.count()) * double(1 << std::min(attempts, 10));
         ++attempts;
         std::uniform_real_distribution<double> unit(0, 1);
         double deviation = ms * kRandomization * unit(rng);
         ms = (int(unit(rng) * 10) & 1) == 0 ? ms - deviation : ms + deviation;
-        ms = std::min(ms, double(kReconnectDelayMax.count()));
+        ms = std::min(ms, double(reconnect.delayMax.count()));
         return std::chrono::milliseconds(int64_t(ms));
     }
 
@@ -337,7 +336,12 @@ struct SocketIoClient::Impl {
     }
 };
 
-SocketIoClient::SocketIoClient(std::string url) : impl_(std::make_shared<Impl>()) { impl_->rawUrl = std::move(url); }
+SocketIoClient::SocketIoClient(std::string url) : SocketIoClient(std::move(url), Reconnect{}) {}
+
+SocketIoClient::SocketIoClient(std::string url, Reconnect reconnect) : impl_(std::make_shared<Impl>()) {
+    impl_->rawUrl = std::move(url);
+    impl_->reconnect = reconnect;
+}
 
 SocketIoClient::~SocketIoClient() {
     Impl& im = *impl_;
