@@ -32,7 +32,9 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return true;
 }
 
-bool logged(const std::string& text) { return engine::Log::captured().find(text) != std::string::npos; }
+bool logged(const std::string& text) {
+    return engine::Log::captured().find(text) != std::string::npos;
+}
 
 // Short enough that a retry comes at once, long enough that a test sees the client waiting.
 constexpr engine::SocketIoClient::Reconnect kQuickRetry{20ms, 100ms};
@@ -99,7 +101,8 @@ TEST_F(SocketIoClientTest, ReconnectsAfterALostConnectionButNotAfterAServerDisco
 
     EXPECT_EQ(server_->disconnectSockets(true), 1);
     // The client logs this as it leaves its connection loop: no retry can follow.
-    ASSERT_TRUE(eventually([&] { return logged("socket " + server_->socketUrl() + ": disconnected by the server"); }));
+    ASSERT_TRUE(eventually(
+        [&] { return logged("socket " + server_->socketUrl() + ": disconnected by the server"); }));
     EXPECT_EQ(client.connectCount(), 2);
     EXPECT_FALSE(client.connected());
 }
