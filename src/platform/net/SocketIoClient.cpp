@@ -66,6 +66,7 @@ struct SocketIoClient::Impl {
     std::atomic<bool> nsConnected{false};
     bool serverEnded = false;  // the server disconnected or refused us: no reconnection, as the reference clients
     std::atomic<int> connects{0};
+    std::atomic<bool> gaveUp{false};  // the connection loop has ended
     int attempts = 0;
     bool quietFailure = false;  // one log line per run of failed attempts
     std::mt19937 rng{std::random_device{}()};
@@ -161,6 +162,7 @@ struct SocketIoClient::Impl {
             beast::error_code ec;
             co_await backoff.async_wait(asio::redirect_error(use_awaitable, ec));
         }
+        gaveUp = true;
     }
 
     void checkClosing() const {
@@ -413,6 +415,10 @@ void SocketIoClient::Emit(const std::string& event, const std::string& argsJson)
 }
 
 bool SocketIoClient::connected() const { return impl_->nsConnected; }
+bool SocketIoClient::stopped() const {
+    return impl_->gaveUp;
+}
+
 int SocketIoClient::connectCount() const { return impl_->connects; }
 
 }  // namespace engine

@@ -42,8 +42,11 @@ public:
     bool connected() const;
     // Sessions opened so far (the namespace connected), for tests of reconnection.
     int connectCount() const;
+    // True once the client has stopped for good (the server ended the session, or it is closing): no
+    // reconnection follows.
+    bool stopped() const;
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

@@ -98,11 +98,11 @@ TEST_F(SocketIoClientTest, ReconnectsAfterALostConnectionButNotAfterAServerDisco
     ASSERT_TRUE(eventually([&] { return client.connected(); }));
     EXPECT_EQ(server_->disconnectSockets(), 1);
     ASSERT_TRUE(eventually([&] { return client.connectCount() == 2 && client.connected(); }));
+    EXPECT_FALSE(client.stopped()) << "a lost connection is retried";
 
     EXPECT_EQ(server_->disconnectSockets(true), 1);
-    // The client logs this as it leaves its connection loop: no retry can follow.
-    ASSERT_TRUE(eventually(
-        [&] { return logged("socket " + server_->socketUrl() + ": disconnected by the server"); }));
+    ASSERT_TRUE(eventually([&] { return client.stopped(); }));
+    EXPECT_TRUE(logged("socket " + server_->socketUrl() + ": disconnected by the server"));
     EXPECT_EQ(client.connectCount(), 2);
     EXPECT_FALSE(client.connected());
 }
