@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # A sky day in fast motion: the night light and the bloom follow the clock.
-set -euo pipefail
-game="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/common.sh"
 
 # 20:00 is day whatever the weather; an hour later it is night.
 cat > "$work/evening.json" <<'JSON'
@@ -13,7 +10,7 @@ cat > "$work/evening.json" <<'JSON'
  {"expect": {"path": "Ambience/NightLight", "field": "Light.enabled", "equals": true}},
  {"expect": {"path": "NightBloomVolume(Clone)", "active": true}}]
 JSON
-"$game" --headless --seed 4 --data-dir "$work/d1" --set deviceTime=20:00 --set skyClockSpeed=3600 --script "$work/evening.json"
+run_game d1 "$work/evening.json" --seed 4 --set deviceTime=20:00 --set skyClockSpeed=3600
 
 # Started at night, the bloom is there at once; by 9:50 it is day again.
 cat > "$work/morning.json" <<'JSON'
@@ -22,7 +19,7 @@ cat > "$work/morning.json" <<'JSON'
  {"wait": 5.5},
  {"expect": {"path": "Ambience/NightLight", "field": "Light.enabled", "equals": false}}]
 JSON
-"$game" --headless --seed 4 --data-dir "$work/d2" --set deviceTime=04:50 --set skyClockSpeed=3600 --script "$work/morning.json"
+run_game d2 "$work/morning.json" --seed 4 --set deviceTime=04:50 --set skyClockSpeed=3600
 grep -q "Day Active" "$work/d2/game.log"
 grep -q "Custom Time Set Hour : 4 Minutes : 50" "$work/d2/game.log"
 echo "ambience day-night: ok"

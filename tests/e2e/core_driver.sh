@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
 # The headless driver end to end: a small scene, a wait, a dump, an expect, and a failing script.
-set -euo pipefail
-game="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/common.sh"
+scene="$E2E_LIB/../../app/fixtures/core_scene"
 cat > "$work/ok.json" <<'JSON'
 [{"wait": 0.5}, {"dump": "state.json"}, {"expect": {"path": "World/Crate", "active": true}}]
 JSON
-"$game" --headless --assets "$here/../fixtures/core_scene" --data-dir "$work/data" --seed 1 --script "$work/ok.json"
+run_game data "$work/ok.json" --assets "$scene" --seed 1
 grep -q '"path": "World/Crate"' "$work/state.json"
 cat > "$work/bad.json" <<'JSON'
 [{"expect": {"path": "World/Crate", "active": false}}]
 JSON
-if "$game" --headless --assets "$here/../fixtures/core_scene" --data-dir "$work/data" --script "$work/bad.json" 2> "$work/err"; then
+if "$game" --headless --assets "$scene" --data-dir "$work/data" --script "$work/bad.json" 2> "$work/err"; then
   echo "a failed expect must exit non-zero"; exit 1
 fi
 grep -q "is active in hierarchy" "$work/err"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the development game server's own tests (node's test runner), then checks the shell helper
-# that other e2e scripts source. The game binary and build directory CTest passes are not needed.
+# Runs the development game server's own tests (node's test runner), then checks the server helpers of
+# tests/e2e/lib/common.sh, which the other e2e scripts source. The game binary CTest passes is not needed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../../tools/gameserver"
@@ -16,9 +16,9 @@ fi
 
 node --test test/*.test.js
 
-# shellcheck source=lib/devserver.sh
-source "$here/lib/devserver.sh"
-fail() { echo "gameserver_node: devserver.sh: $*" >&2; exit 1; }
+# shellcheck source=lib/common.sh
+source "$here/lib/common.sh"
+fail() { echo "gameserver_node: lib/common.sh: $*" >&2; exit 1; }
 
 devserver_start --test-faults
 [ "$DEVSERVER_URL" = "http://127.0.0.1:$DEVSERVER_PORT" ] || fail "DEVSERVER_URL is $DEVSERVER_URL"
@@ -43,4 +43,4 @@ devserver_stop
 kill -0 "$pid" 2>/dev/null && fail "stop left the server running"
 [ ! -e "$dir" ] || fail "stop left $dir"
 if devserver_status /remote-config 2>/dev/null; then fail "the stopped server still answers"; fi
-echo "gameserver_node: devserver.sh checks passed"
+echo "gameserver_node: lib/common.sh checks passed"

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Level 3 left alone: the countdown of 63 seconds runs out, the time-out popup opens, the clock shows
 # 00:00 and the stored level stays 3; the restart button starts level 3 again.
-source "$(dirname "$0")/puzzle/common.sh"
+source "$(dirname "$0")/lib/common.sh"
+# The name is set so that the first-run name entry stays closed, and the ad stand-in loads no ads, so
+# that no interstitial covers the screens these scripts press.
+planned_play_server
+GAME_ARGS=(--seed 11 --store userName=Tester --store userID=e2e-user --set adsFailLoads=true)
 
 cat > "$work/script.json" <<'JSON'
 [{"wait": 0.5}, {"press": "HomeCanvas/Menu/StartButton"},
@@ -20,7 +24,7 @@ cat > "$work/script.json" <<'JSON'
  {"expect": {"path": "GameManager", "field": "gameManager._isGamePaused", "equals": false}},
  {"expect": {"path": "GameManager", "field": "gameManager.time", "equals": 62}}]
 JSON
-run_game "$work/data" "$work/script.json" --store activeLevel=3
-level="$(stored "$work/data" activeLevel)"
+run_game data "$work/script.json" --store activeLevel=3
+level="$(stored data activeLevel)"
 [ "$level" = 3 ] || { echo "stored level after the time-out is $level, expected 3"; exit 1; }
 echo "puzzle time-out level 3: ok"

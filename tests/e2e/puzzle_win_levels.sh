@@ -2,7 +2,11 @@
 # Levels won by taps through the camera ray: the board is read from a dump, the moves are planned, and a
 # second run with the same seed replays the start and taps the plan. The results screen opens and the
 # stored level rises by one; after level 3 the next-level button starts level 4.
-source "$(dirname "$0")/puzzle/common.sh"
+source "$(dirname "$0")/lib/common.sh"
+# The name is set so that the first-run name entry stays closed, and the ad stand-in loads no ads, so
+# that no interstitial covers the screens these scripts press.
+planned_play_server
+GAME_ARGS=(--seed 11 --store userName=Tester --store userID=e2e-user --set adsFailLoads=true)
 
 cat > "$work/start.json" <<'JSON'
 [{"wait": 0.5}, {"press": "HomeCanvas/Menu/StartButton"}, {"wait": 3}]
@@ -24,13 +28,13 @@ JSON
 
 for level in 3 1 2 30; do
   join_steps "$work/start.json" <(echo '[{"dump": "board.json"}]') > "$work/look.json"
-  run_game "$work/look$level" "$work/look.json" --store activeLevel=$level
-  python3 "$here/plan.py" solve "$work/board.json" > "$work/moves.json"
+  run_game look$level "$work/look.json" --store activeLevel=$level
+  plan solve "$work/board.json" > "$work/moves.json"
   extra=()
   [ "$level" = 3 ] && extra=("$work/next.json")
   join_steps "$work/start.json" "$work/moves.json" "$work/end.json" "${extra[@]}" > "$work/win.json"
-  run_game "$work/win$level" "$work/win.json" --store activeLevel=$level
-  got="$(stored "$work/win$level" activeLevel)"
+  run_game win$level "$work/win.json" --store activeLevel=$level
+  got="$(stored win$level activeLevel)"
   [ "$got" = $((level + 1)) ] || { echo "stored level after winning level $level is $got, expected $((level + 1))"; exit 1; }
   echo "won level $level in $(($(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/moves.json") / 3)) moves"
 done

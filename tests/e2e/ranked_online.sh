@@ -2,11 +2,13 @@
 # Against the development server: a ranked time-out sends status 0; a game that another player finishes
 # arrives over the socket at the head of the live feed with the beep; with the server stopped the Ranked
 # button brings "Connection Error!" and the home screen stays usable.
-source "$(dirname "$0")/ranked/common.sh"
+source "$(dirname "$0")/lib/common.sh"
+planned_play_server --test-faults
+GAME_ARGS=(--seed 11 --set httpTimeoutSeconds=5)
 
 player() {  # player NAME: registers a player, prints the id
   devserver_get /users/register username="$1" deviceID="dev-$1" device_Lang=French userPlatform=Linux |
-    python3 -c 'import json,sys; print(json.load(sys.stdin)["_id"])'
+    json_key _id
 }
 me="$(player Timekeeper)"
 rival="$(player Rival)"
@@ -83,13 +85,13 @@ cat > "$work/feed.json" <<JSON
 JSON
 # The feed must hold games before the socket can put one in front of them.
 for level in 3 4; do
-  g="$(devserver_get /users/startGame userID="$me" level=$level | python3 -c 'import json,sys; print(json.load(sys.stdin)["_id"])')"
+  g="$(devserver_get /users/startGame userID="$me" level=$level | json_key _id)"
   devserver_get /users/endGame gameID="$g" status=1 > /dev/null
 done
 RUN_BG=1 run_game feed "$work/feed.json" "${store[@]}"
-for ((i = 0; i < 300; i++)); do [ -s "$work/feed-before.json" ] && break; sleep 0.1; done
+wait_for_file "$work/feed-before.json"
 sleep 0.5
-g="$(devserver_get /users/startGame userID="$rival" level=7 | python3 -c 'import json,sys; print(json.load(sys.stdin)["_id"])')"
+g="$(devserver_get /users/startGame userID="$rival" level=7 | json_key _id)"
 devserver_get /users/endGame gameID="$g" status=1 > /dev/null
 echo '[]' > "$work/go.tmp" && mv "$work/go.tmp" "$work/go.json"
 wait_game feed

@@ -3,13 +3,15 @@
 # level is won by taps and shows rank, time and grade; the details popup lists the players of the
 # level; after going home the leaderboard and the latest games show, and a replay from the latest
 # games opens a server game at that level.
-source "$(dirname "$0")/ranked/common.sh"
+source "$(dirname "$0")/lib/common.sh"
+planned_play_server --test-faults
+GAME_ARGS=(--seed 11 --set httpTimeoutSeconds=5)
 
 # Two players who finished level 3 before.
-p1="$(devserver_get /users/register username=Early deviceID=d1 device_Lang=German userPlatform=Linux | python3 -c 'import json,sys; print(json.load(sys.stdin)["_id"])')"
-p2="$(devserver_get /users/register username=Later deviceID=d2 device_Lang=English userPlatform=Linux | python3 -c 'import json,sys; print(json.load(sys.stdin)["_id"])')"
+p1="$(devserver_get /users/register username=Early deviceID=d1 device_Lang=German userPlatform=Linux | json_key _id)"
+p2="$(devserver_get /users/register username=Later deviceID=d2 device_Lang=English userPlatform=Linux | json_key _id)"
 for p in "$p1" "$p2"; do
-  g="$(devserver_get /users/startGame userID="$p" level=3 | python3 -c 'import json,sys; print(json.load(sys.stdin)["_id"])')"
+  g="$(devserver_get /users/startGame userID="$p" level=3 | json_key _id)"
   devserver_get /__test/clock advanceMs=30000 > /dev/null
   devserver_get /users/endGame gameID="$g" status=1 > /dev/null
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Two instances of the game on one development server: each registers, wins a ranked game of level 3,
 # and ranks against the other; the first sees the second's finished game arrive in its live feed.
-source "$(dirname "$0")/ranked/common.sh"
+source "$(dirname "$0")/lib/common.sh"
+planned_play_server --test-faults
+GAME_ARGS=(--seed 11 --set httpTimeoutSeconds=5)
 
 results=GameCanvas/RankedResultsPopup
 feedHead="HomeCanvas/Menu/LiveFeed/GlobalThreeList/GlobalThreeRowTemplate(Clone)/Name"
@@ -31,14 +33,14 @@ script b
 RUN_BG=1 run_game a "$work/a.json" --store activeLevel=5
 pid_a=$GAME_PID
 plan_when_dumped "$work/a-board.json" "$work/a-moves.json"
-for ((i = 0; i < 300; i++)); do [ -s "$work/a-results.json" ] && break; sleep 0.1; done
+wait_for_file "$work/a-results.json"
 RUN_BG=1 run_game b "$work/b.json" --store activeLevel=5 --seed 12
 pid_b=$GAME_PID
 plan_when_dumped "$work/b-board.json" "$work/b-moves.json"
-for ((i = 0; i < 300; i++)); do [ -s "$work/b-results.json" ] && break; sleep 0.1; done
+wait_for_file "$work/b-results.json"
 sleep 1
-name_b="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]+"/prefs.json"))["userName"]["value"])' "$work/b")"
-name_a="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]+"/prefs.json"))["userName"]["value"])' "$work/a")"
+name_b="$(stored b userName)"
+name_a="$(stored a userName)"
 [ "$name_a" != "$name_b" ] || { echo "both instances registered as $name_a"; exit 1; }
 # A's home screen waits for B's game over the socket; B's home shows its own game at the head.
 echo "[{\"waitFor\": {\"path\": \"$feedHead\", \"field\": \"Text.text\", \"equals\": \"$name_b\"}}]" > "$work/go.tmp"

@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # The three boosts of a level each paid through the ad canvas, headless: press the boost, wait out the
 # ad, press its close button; then the analytics lines of the session are checked one by one.
-set -euo pipefail
-game="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/common.sh"
 
 boost() {
   cat <<JSON
@@ -21,8 +18,8 @@ JSON
   echo '{"dump": "state.json"}]'
 } > "$work/script.json"
 
-"$game" --headless --data-dir "$work/data" --seed 1 --store activeLevel=3 --store userName=E2E --store userID=e2e \
-  --set adsRewardedSeconds=1 --set adsLoadSeconds=0.2 --set remoteConfigUrl= --script "$work/script.json" 2>"$work/stderr" || { cat "$work/stderr"; exit 1; }
+run_game data "$work/script.json" --seed 1 --store activeLevel=3 --store userName=E2E --store userID=e2e \
+  --set adsRewardedSeconds=1 --set adsLoadSeconds=0.2 --set remoteConfigUrl=
 
 python3 - "$work/data/analytics.jsonl" "$work/state.json" "$work/data/game.log" <<'PY'
 import json, sys

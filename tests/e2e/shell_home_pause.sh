@@ -2,26 +2,12 @@
 # The shell end to end: the home screen starts a game, the pause popup freezes the countdown and
 # Continue resumes it, Home from the pause popup returns to the home screen with the countdown stopped,
 # and Start plays again. Screenshots of the home and game screens go to <build-dir>/screenshots/.
-set -euo pipefail
-game="$1"
-build="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$build/screenshots"
-shots="$(cd "$build/screenshots" && pwd)"
+source "$(dirname "$0")/lib/common.sh"
+shots="$(shots_dir)"
 
 # Seconds left on the countdown in a dump.
-countdown() {
-  node -e '
-    const d = JSON.parse(require("fs").readFileSync(process.argv[1]));
-    const gm = d.objects.find(o => o.path === "GameManager");
-    process.stdout.write(String(gm.components.gameManager.time));' "$1"
-}
-birds() {
-  node -e '
-    const d = JSON.parse(require("fs").readFileSync(process.argv[1]));
-    process.stdout.write(String(d.objects.filter(o => o.components.Bird).length));' "$1"
-}
+countdown() { field "$1" GameManager gameManager.time; }
+birds() { count_with "$1" Bird; }
 
 for size in 540x1170 1080x2340; do
   cat > "$work/script.json" <<JSON
@@ -71,7 +57,7 @@ for size in 540x1170 1080x2340; do
 ]
 JSON
   rm -rf "$work/data"
-  "$game" --headless --data-dir "$work/data" --seed 1 --set deviceTime=12:00 --screen "$size" --store activeLevel=3 --script "$work/script.json"
+  run_game data "$work/script.json" --seed 1 --set deviceTime=12:00 --screen "$size" --store activeLevel=3
 
   running=$(countdown "$work/running.json")
   p1=$(countdown "$work/paused1.json")

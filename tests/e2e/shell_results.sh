@@ -2,13 +2,8 @@
 # A won normal level opens the results screen: it counts the points, shows the grade and then the
 # next-level button, which starts the next level. Level 1 has a fixed layout, solved here in four moves
 # by tapping the birds through the camera. Screenshots of the results popup go to <build-dir>/screenshots/.
-set -euo pipefail
-game="$1"
-build="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$build/screenshots"
-shots="$(cd "$build/screenshots" && pwd)"
+source "$(dirname "$0")/lib/common.sh"
+shots="$(shots_dir)"
 
 # Level 1: Branch0 holds sky blue (front) and yellow, Branch1 yellow (front) and sky blue, Branch2 one
 # yellow, Branch3 one sky blue. A tap on a bird of the target branch sends the picked bird there.
@@ -44,27 +39,28 @@ for size in 540x1170 1080x2340; do
 JSON
   } > "$work/script.json"
   rm -rf "$work/data"
-  "$game" --headless --data-dir "$work/data" --seed 1 --set deviceTime=12:00 --screen "$size" --store activeLevel=1 --script "$work/script.json"
+  run_game data "$work/script.json" --seed 1 --set deviceTime=12:00 --screen "$size" --store activeLevel=1
 
-  node -e '
-    const fs = require("fs");
-    const d = JSON.parse(fs.readFileSync(process.argv[1]));
-    const at = p => d.objects.find(o => o.path === p);
-    const text = p => at("GameCanvas/ResultsPopup/Panel/" + p).components.Text.text;
-    const gm = at("GameManager").components.gameManager;
-    const tap = gm.activeScore, timePts = gm.time * gm.time, total = tap + timePts;
-    const fail = m => { console.error(process.argv[2] + ": " + m); process.exit(1); };
-    if (text("TapPoints") !== String(tap)) fail("tap points " + text("TapPoints") + ", expected " + tap);
-    if (text("TimePoints") !== String(timePts)) fail("time points " + text("TimePoints") + ", expected " + timePts);
-    if (text("TotalPoints") !== String(total)) fail("total " + text("TotalPoints") + ", expected " + total);
-    if (tap <= 0) fail("the rows scored nothing");
-    const grade = at("GameCanvas/ResultsPopup").components.finish_manager.activeGrade;
-    const want = total >= 3000 ? "A_plus_plus" : total >= 2500 ? "A_plus" : total >= 1000 ? "A" :
-                 total >= 850 ? "B_plus_plus" : total >= 700 ? "B_plus" : "B";
-    if (grade !== want) fail("grade " + grade + " for " + total + ", expected " + want);
-    const n = JSON.parse(fs.readFileSync(process.argv[3]));
-    if (n.store.activeLevel !== 2) fail("stored level " + JSON.stringify(n.store.activeLevel) + " after level 1");
-  ' "$work/results.json" "$size" "$work/next.json"
+  python3 - "$work/results.json" "$size" "$work/next.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+objs = {o["path"]: o for o in d["objects"]}
+def text(p): return objs["GameCanvas/ResultsPopup/Panel/" + p]["components"]["Text"]["text"]
+def fail(m): sys.exit(sys.argv[2] + ": " + m)
+gm = objs["GameManager"]["components"]["gameManager"]
+tap, time_pts = gm["activeScore"], gm["time"] * gm["time"]
+total = tap + time_pts
+if text("TapPoints") != str(tap): fail("tap points %s, expected %s" % (text("TapPoints"), tap))
+if text("TimePoints") != str(time_pts): fail("time points %s, expected %s" % (text("TimePoints"), time_pts))
+if text("TotalPoints") != str(total): fail("total %s, expected %s" % (text("TotalPoints"), total))
+if tap <= 0: fail("the rows scored nothing")
+grade = objs["GameCanvas/ResultsPopup"]["components"]["finish_manager"]["activeGrade"]
+want = ("A_plus_plus" if total >= 3000 else "A_plus" if total >= 2500 else "A" if total >= 1000 else
+        "B_plus_plus" if total >= 850 else "B_plus" if total >= 700 else "B")
+if grade != want: fail("grade %s for %s, expected %s" % (grade, total, want))
+n = json.load(open(sys.argv[3]))
+if n["store"].get("activeLevel") != 2: fail("stored level %s after level 1" % json.dumps(n["store"].get("activeLevel")))
+PY
   [ -s "$shots/results_$size.png" ] || { echo "no results screenshot at $size"; exit 1; }
 done
 echo "shell results: ok"

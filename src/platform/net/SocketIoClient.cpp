@@ -34,8 +34,6 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr auto kReconnectDelay = 1000ms;
-constexpr auto kReconnectDelayMax = 5000ms;
 constexpr double kRandomization = 0.5;
 constexpr auto kConnectTimeout = 10s;
 constexpr size_t kMaxMessage = 1024 * 1024;
@@ -57,6 +55,7 @@ struct SocketIoClient::Impl {
 
     std::string rawUrl;
     ParsedUrl url;
+    Reconnect reconnect;
 
     std::mutex handlersMutex;
     std::map<std::string, std::vector<Handler>> handlers;
@@ -67,6 +66,7 @@ struct SocketIoClient::Impl {
     std::atomic<bool> nsConnected{false};
     bool serverEnded = false;  // the server disconnected or refused us: no reconnection, as the reference clients
     std::atomic<int> connects{0};
+    std::atomic<bool> gaveUp{false};  // the connection loop has ended
     int attempts = 0;
     bool quietFailure = false;  // one log line per run of failed attempts
     std::mt19937 rng{std::random_device{}()};
@@ -126,12 +126,12 @@ struct SocketIoClient::Impl {
     }
 
     std::chrono::milliseconds nextDelay() {
-        double ms = double(kReconnectDelay.count()) * double(1 << std::min(attempts, 10));
+        double ms = double(reconnect.delay.count()) * double(1 << std::min(attempts, 10));
         ++attempts;
         std::uniform_real_distribution<double> unit(0, 1);
         double deviation = ms * kRandomization * unit(rng);
         ms = (int(unit(rng) * 10) & 1) == 0 ? ms - deviation : ms + deviation;
-        ms = std::min(ms, double(kReconnectDelayMax.count()));
+        ms = std::min(ms, double(reconnect.delayMax.count()));
         return std::chrono::milliseconds(int64_t(ms));
     }
 
@@ -162,6 +162,7 @@ struct SocketIoClient::Impl {
             beast::error_code ec;
             co_await backoff.async_wait(asio::redirect_error(use_awaitable, ec));
         }
+        gaveUp = true;
     }
 
     void checkClosing() const {
@@ -337,7 +338,12 @@ struct SocketIoClient::Impl {
     }
 };
 
-SocketIoClient::SocketIoClient(std::string url) : impl_(std::make_shared<Impl>()) { impl_->rawUrl = std::move(url); }
+SocketIoClient::SocketIoClient(std::string url) : SocketIoClient(std::move(url), Reconnect{}) {}
+
+SocketIoClient::SocketIoClient(std::string url, Reconnect reconnect) : impl_(std::make_shared<Impl>()) {
+    impl_->rawUrl = std::move(url);
+    impl_->reconnect = reconnect;
+}
 
 SocketIoClient::~SocketIoClient() {
     Impl& im = *impl_;
@@ -409,6 +415,10 @@ void SocketIoClient::Emit(const std::string& event, const std::string& argsJson)
 }
 
 bool SocketIoClient::connected() const { return impl_->nsConnected; }
+bool SocketIoClient::stopped() const {
+    return impl_->gaveUp;
+}
+
 int SocketIoClient::connectCount() const { return impl_->connects; }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // handlers.
 //
 // Addresses: ws:// for loopback hosts only, wss:// (peer and host name verified) for any host.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,14 @@ public:
     // client's own "connect" event, raised each time the namespace connects.
     using Handler = std::function<void(const std::string& argsJson)>;
 
+    // The backoff before the first retry and its ceiling; tests shorten them.
+    struct Reconnect {
+        std::chrono::milliseconds delay{1000};
+        std::chrono::milliseconds delayMax{5000};
+    };
+
     explicit SocketIoClient(std::string url);
+    SocketIoClient(std::string url, Reconnect reconnect);
     ~SocketIoClient();
     SocketIoClient(const SocketIoClient&) = delete;
     SocketIoClient& operator=(const SocketIoClient&) = delete;
@@ -34,8 +42,11 @@ public:
     bool connected() const;
     // Sessions opened so far (the namespace connected), for tests of reconnection.
     int connectCount() const;
+    // True once the client has stopped for good (the server ended the session, or it is closing): no
+    // reconnection follows.
+    bool stopped() const;
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

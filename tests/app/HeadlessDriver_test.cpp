@@ -19,7 +19,7 @@ struct DriverFixture : ::testing::Test {
         Options o;
         o.headless = true;
         o.dataDir = dir.string();
-        o.assetsDir = std::string(GAME_TESTS_DIR) + "/fixtures/core_scene";
+        o.assetsDir = std::string(GAME_TESTS_DIR) + "/app/fixtures/core_scene";
         o.seed = 1;
         o.storeSets = {"activeLevel=3", "userName=robin"};
         ASSERT_EQ(session.start(o), "");

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "support/DevServer.h"
 
 namespace {
@@ -30,6 +32,13 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return true;
 }
 
+bool logged(const std::string& text) {
+    return engine::Log::captured().find(text) != std::string::npos;
+}
+
+// Short enough that a retry comes at once, long enough that a test sees the client waiting.
+constexpr engine::SocketIoClient::Reconnect kQuickRetry{20ms, 100ms};
+
 class SocketIoClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = new testsupport::DevServer({.testFaults = true}); }
@@ -37,7 +46,12 @@ protected:
         delete server_;
         server_ = nullptr;
     }
-    void SetUp() override { server_->resetFaults(); }
+    void SetUp() override {
+        server_->resetFaults();
+        engine::Log::setCapture(true);
+        engine::Log::clearCaptured();
+    }
+    void TearDown() override { engine::Log::setCapture(false); }
     static testsupport::DevServer* server_;
 };
 testsupport::DevServer* SocketIoClientTest::server_ = nullptr;
@@ -79,16 +93,16 @@ TEST_F(SocketIoClientTest, ConnectsEmitsAndReceivesEventsInOrder) {
 }
 
 TEST_F(SocketIoClientTest, ReconnectsAfterALostConnectionButNotAfterAServerDisconnect) {
-    engine::SocketIoClient client(server_->socketUrl());
+    engine::SocketIoClient client(server_->socketUrl(), kQuickRetry);
     client.Connect();
     ASSERT_TRUE(eventually([&] { return client.connected(); }));
     EXPECT_EQ(server_->disconnectSockets(), 1);
-    // The first retry comes after 0.5 to 1.5 s.
     ASSERT_TRUE(eventually([&] { return client.connectCount() == 2 && client.connected(); }));
+    EXPECT_FALSE(client.stopped()) << "a lost connection is retried";
 
     EXPECT_EQ(server_->disconnectSockets(true), 1);
-    ASSERT_TRUE(eventually([&] { return !client.connected(); }));
-    std::this_thread::sleep_for(2000ms);  // past the first retry delay: nothing comes back
+    ASSERT_TRUE(eventually([&] { return client.stopped(); }));
+    EXPECT_TRUE(logged("socket " + server_->socketUrl() + ": disconnected by the server"));
     EXPECT_EQ(client.connectCount(), 2);
     EXPECT_FALSE(client.connected());
 }
@@ -100,15 +114,19 @@ TEST_F(SocketIoClientTest, EmitsWaitForTheConnectionAndBadArgumentsAreDropped) {
     client.Connect();
     client.Emit("hello");  // buffered until the namespace is connected
     client.Emit("hello", "{\"not\":\"an array\"}");
-    ASSERT_TRUE(eventually([&] { return server_->stats().hello == helloBefore + 1; }));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(server_->stats().hello, helloBefore + 1);
+    client.Emit("hello");
+    // Emits go out in order, so anything sent in between would have arrived before the last one.
+    ASSERT_TRUE(eventually([&] { return server_->stats().hello >= helloBefore + 2; }));
+    EXPECT_EQ(server_->stats().hello, helloBefore + 2);
+    EXPECT_TRUE(logged("socket emit \"hello\" dropped: not connecting"));
+    EXPECT_TRUE(logged("socket emit \"hello\" dropped: arguments are not a JSON array"));
 }
 
 TEST_F(SocketIoClientTest, SecureSocketToAPlainServerNeverConnects) {
-    auto client = std::make_unique<engine::SocketIoClient>("wss://127.0.0.1:" + std::to_string(server_->port()));
+    std::string url = "wss://127.0.0.1:" + std::to_string(server_->port());
+    auto client = std::make_unique<engine::SocketIoClient>(url);
     client->Connect();
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return logged("socket " + url + ": ") && logged("; reconnecting in "); }));
     EXPECT_EQ(client->connectCount(), 0);
     auto started = Clock::now();
     client.reset();
@@ -137,26 +155,38 @@ struct SilentListener {
         port = ntohs(a.sin_port);
     }
     ~SilentListener() { close(fd); }
+    // True once a client's connection is waiting in the backlog.
+    bool pending() {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 8000) == 1;
+    }
 };
 
 TEST_F(SocketIoClientTest, ShutdownNeverHangs) {
     struct Case {
         const char* what;
         std::function<std::string()> url;
+        // Waits until the client is in the state the case is about.
+        std::function<bool(engine::SocketIoClient&)> reached;
     };
     SilentListener silent;
     const Case cases[] = {
-        {"connected", [] { return server_->socketUrl(); }},
-        {"handshake without answer", [&] { return "ws://127.0.0.1:" + std::to_string(silent.port); }},
-        {"retrying a closed port", [] {
+        {"connected", [] { return server_->socketUrl(); },
+         [](engine::SocketIoClient& client) { return eventually([&] { return client.connected(); }); }},
+        {"handshake without answer", [&] { return "ws://127.0.0.1:" + std::to_string(silent.port); },
+         [&](engine::SocketIoClient&) { return silent.pending(); }},
+        {"retrying a closed port",
+         [] {
              SilentListener gone;
              return "ws://127.0.0.1:" + std::to_string(gone.port);
-         }},
+         },
+         [](engine::SocketIoClient&) { return eventually([] { return logged("; reconnecting in "); }); }},
     };
     for (const auto& c : cases) {
+        engine::Log::clearCaptured();
         auto client = std::make_unique<engine::SocketIoClient>(c.url());
         client->Connect();
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(c.reached(*client)) << c.what;
         auto started = Clock::now();
         client.reset();
         EXPECT_LT(Clock::now() - started, 3s) << c.what;

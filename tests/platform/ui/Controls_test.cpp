@@ -1,5 +1,5 @@
 #include "UiFixture.h"
-#include "UiProbe.h"
+#include "support/UiProbe.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"

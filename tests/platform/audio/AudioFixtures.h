@@ -20,7 +20,7 @@ inline void put32(std::string& out, uint32_t v) {
     put16(out, v >> 16);
 }
 
-struct WavSpec {
+struct WavFormat {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -28,7 +28,7 @@ struct WavSpec {
     uint32_t frames = 800;
 };
 
-inline std::string fmtChunk(const WavSpec& s) {
+inline std::string fmtChunk(const WavFormat& s) {
     std::string c = "fmt ";
     put32(c, 16);
     put16(c, s.format);
@@ -41,7 +41,7 @@ inline std::string fmtChunk(const WavSpec& s) {
 }
 
 // A quiet tone of the given shape.
-inline std::string dataChunk(const WavSpec& s) {
+inline std::string dataChunk(const WavFormat& s) {
     std::string c = "data";
     uint32_t bytes = s.frames * s.channels * s.bits / 8;
     put32(c, bytes);
@@ -63,13 +63,13 @@ inline std::string riff(const std::string& chunks) {
     return out + "WAVE" + chunks;
 }
 
-inline std::string wav(const WavSpec& s) {
+inline std::string wav(const WavFormat& s) {
     return riff(fmtChunk(s) + dataChunk(s));
 }
 
 // A WAV of `seconds` at 8 kHz mono.
 inline std::string wavOfLength(double seconds) {
-    WavSpec s;
+    WavFormat s;
     s.frames = uint32_t(std::lround(seconds * s.rate));
     return wav(s);
 }

@@ -282,7 +282,7 @@ TEST(HeadlessAudio, TheDumpListsAClipPlayedByAButtonHandler) {
         Options o;
         o.headless = true;
         o.dataDir = data.path().string();
-        o.assetsDir = std::string(GAME_TESTS_DIR) + "/audio/fixtures/scene";
+        o.assetsDir = std::string(GAME_TESTS_DIR) + "/platform/audio/fixtures/scene";
         o.seed = 1;
         ASSERT_EQ(session.start(o), "");
         HeadlessDriver driver(session);

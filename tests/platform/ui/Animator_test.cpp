@@ -1,5 +1,5 @@
 #include "UiFixture.h"
-#include "UiProbe.h"
+#include "support/UiProbe.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Tween.h"

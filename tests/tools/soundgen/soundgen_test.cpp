@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "AudioFixtures.h"
+#include "platform/audio/AudioFixtures.h"
 #include "platform/audio/AudioClip.h"
 
 extern char** environ;

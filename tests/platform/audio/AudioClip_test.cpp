@@ -11,7 +11,7 @@ using namespace audiotest;
 TEST(WavDecode, ReadsPcmShapes) {
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavFormat spec;
     };
     const Case cases[] = {
         {"16-bit mono", {1, 1, 44100, 16, 441}},
@@ -32,7 +32,7 @@ TEST(WavDecode, ReadsPcmShapes) {
 }
 
 TEST(WavDecode, SkipsUnknownChunksAndOddPadding) {
-    WavSpec s;
+    WavFormat s;
     std::string extra = "LIST";
     put32(extra, 3);
     extra += "abc";
@@ -43,12 +43,12 @@ TEST(WavDecode, SkipsUnknownChunksAndOddPadding) {
 }
 
 TEST(WavDecode, RejectsDamagedOrUnsupportedFiles) {
-    WavSpec s;
+    WavFormat s;
     std::string good = wav(s);
     std::string fmtShort = "fmt ";
     put32(fmtShort, 8);
     fmtShort += std::string(8, '\0');
-    WavSpec badAlign = s;
+    WavFormat badAlign = s;
     std::string misaligned = fmtChunk(badAlign);
     misaligned[4 + 4 + 12] = 7;  // block align
     struct Case {

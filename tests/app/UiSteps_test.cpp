@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "UiProbe.h"
+#include "support/UiProbe.h"
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
 #include "platform/ui/InputField.h"
@@ -21,7 +21,7 @@ struct UiStepsTest : ::testing::Test {
         Options o;
         o.headless = true;
         o.dataDir = dir.string();
-        o.assetsDir = std::string(GAME_TESTS_DIR) + "/ui/fixtures/ui_scene";
+        o.assetsDir = std::string(GAME_TESTS_DIR) + "/app/fixtures/ui_scene";
         o.seed = 1;
         ASSERT_EQ(session.start(o), "");
     }

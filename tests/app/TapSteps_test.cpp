@@ -42,7 +42,7 @@ protected:
         dataDir = std::filesystem::temp_directory_path() / ("tapsteps-" + std::to_string(::getpid()));
         Options o;
         o.headless = true;
-        o.assetsDir = std::string(GAME_TESTS_DIR) + "/physics/fixtures/tap";
+        o.assetsDir = std::string(GAME_TESTS_DIR) + "/app/fixtures/tap";
         o.dataDir = dataDir.string();
         o.seed = 1;
         ASSERT_EQ(session.start(o), "");
