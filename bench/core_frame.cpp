@@ -9,7 +9,7 @@ using namespace engine;
 namespace {
 class Spinner : public Component {
     ENGINE_COMPONENT(Spinner)
-public:
+  public:
     float angle = 0;
     Ref<GameObject> link;
     void fields(FieldVisitor& v) override {

@@ -9,7 +9,6 @@
 
 #include "app/HeadlessDriver.h"
 #include "platform/core/Log.h"
-
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/math/Camera.h"
@@ -51,9 +50,9 @@ std::unique_ptr<Scene> board() {
     s->createObject("Sun")->AddComponent<Light>();
     s->createObject("Sun")->transform().setLocalEulerAngles({50, -30, 0});
 
-    const Color kinds[9] = {{0.9f, 0.62f, 0}, {0.34f, 0.71f, 0.91f}, {0, 0.62f, 0.45f}, {0.94f, 0.89f, 0.26f},
-                            {0, 0.45f, 0.7f}, {0.84f, 0.37f, 0},     {0.8f, 0.47f, 0.65f}, {1, 1, 1},
-                            {0.13f, 0.13f, 0.13f}};
+    const Color kinds[9] = {
+        {0.9f, 0.62f, 0},  {0.34f, 0.71f, 0.91f}, {0, 0.62f, 0.45f}, {0.94f, 0.89f, 0.26f}, {0, 0.45f, 0.7f},
+        {0.84f, 0.37f, 0}, {0.8f, 0.47f, 0.65f},  {1, 1, 1},         {0.13f, 0.13f, 0.13f}};
     int bird = 0;
     for (int side = -1; side <= 1; side += 2) {
         GameObject* tree = s->createObject("Tree");
@@ -61,8 +60,9 @@ std::unique_ptr<Scene> board() {
         mesh(*s, tree, "Trunk", "trunk", {1.1f, 9, 1.1f}, {0.55f, 0.35f, 0.17f}, {});
         mesh(*s, tree, "Crown", "crown", {4, 3, 3}, {0.31f, 0.6f, 0.23f}, {0, 9.3f, 0});
         for (int i = 0; i < 5; ++i) {
-            auto* br = mesh(*s, nullptr, "Branch", "branch", {3.2f, 0.28f, 0.28f}, {0.55f, 0.35f, 0.17f},
-                            {float(side) * 3.0f, -4.5f + float(i) * 1.9f, 2}, {0, side < 0 ? 0.0f : 180.0f, 0});
+            auto* br =
+                mesh(*s, nullptr, "Branch", "branch", {3.2f, 0.28f, 0.28f}, {0.55f, 0.35f, 0.17f},
+                     {float(side) * 3.0f, -4.5f + float(i) * 1.9f, 2}, {0, side < 0 ? 0.0f : 180.0f, 0});
             br->shapeParams = {{"leaves", 0}, {"twigs", 1}};
             for (int k = 0; k < 3 && bird < 27; ++k, ++bird) {
                 auto* b = mesh(*s, &br->gameObject(), "Bird", "bird", {0.8f, 0.8f, 0.8f}, kinds[bird % 9],
@@ -115,7 +115,13 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     UiHook::set({});
 }
-BENCHMARK(BM_RenderFrame)->ArgName("bloom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RenderFrame)
+    ->ArgName("bloom")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // One game session for every run of the benchmark: the benchmark library calls the function several
 // times, and a scene's static event handlers outlive it.
@@ -136,7 +142,9 @@ struct GameScreen {
         error = session.start(o);
         if (error.empty())
             error = HeadlessDriver(session).runSteps(
-                nlohmann::json::parse(R"([{"frames": 10}, {"press": "HomeCanvas/Menu/StartButton"}, {"wait": 4}])"), "");
+                nlohmann::json::parse(
+                    R"([{"frames": 10}, {"press": "HomeCanvas/Menu/StartButton"}, {"wait": 4}])"),
+                "");
     }
     ~GameScreen() {
         std::error_code ec;

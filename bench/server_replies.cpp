@@ -14,18 +14,28 @@ namespace {
 std::string feedBody(int n) {
     nlohmann::json a = nlohmann::json::array();
     for (int i = 0; i < n; ++i)
-        a.push_back({{"userID", {{"_id", "u" + std::to_string(i)}, {"username", "Player " + std::to_string(i)},
-                                 {"rankedScore", "1520.5"}, {"country", "TR"}, {"__v", 3},
-                                 {"created_date", "2026-12-01T10:00:00.000Z"}}},
-                     {"rank", i + 1}, {"totalPlayers", n}, {"level", 12}, {"end_date", "2026-12-27T10:00:00.000Z"}});
+        a.push_back({{"userID",
+                      {{"_id", "u" + std::to_string(i)},
+                       {"username", "Player " + std::to_string(i)},
+                       {"rankedScore", "1520.5"},
+                       {"country", "TR"},
+                       {"__v", 3},
+                       {"created_date", "2026-12-01T10:00:00.000Z"}}},
+                     {"rank", i + 1},
+                     {"totalPlayers", n},
+                     {"level", 12},
+                     {"end_date", "2026-12-27T10:00:00.000Z"}});
     return a.dump();
 }
 
 std::string rankedBody(int n) {
     nlohmann::json users = nlohmann::json::array();
     for (int i = 0; i < n; ++i)
-        users.push_back({{"_id", "u" + std::to_string(i)}, {"username", "Player"}, {"rankedScore", 100 - i},
-                         {"country", "DE"}, {"created_date", "2026-12-01T10:00:00.000Z"}});
+        users.push_back({{"_id", "u" + std::to_string(i)},
+                         {"username", "Player"},
+                         {"rankedScore", 100 - i},
+                         {"country", "DE"},
+                         {"created_date", "2026-12-01T10:00:00.000Z"}});
     return nlohmann::json{{"users", users}, {"userRank", 4}, {"userData", users[0]}}.dump();
 }
 

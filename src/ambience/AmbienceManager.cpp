@@ -7,7 +7,9 @@
 
 ENGINE_REGISTER(AmbienceManager)
 
-void AmbienceManager::Awake() { Instance = this; }
+void AmbienceManager::Awake() {
+    Instance = this;
+}
 
 void AmbienceManager::Start() {
     _lightEventsManager = std::make_unique<LightEventsManager>(false);
@@ -39,15 +41,19 @@ Weathers AmbienceManager::GetRandomWeatherProfile() {
 void AmbienceManager::ChangeWeather(const Weathers& weather) {
     activeWeather = weather;
     engine::WeatherSphere* sky = weatherSphere();
-    if (sky && sky->weatherModule() && weather.weatherProfile) sky->weatherModule()->SetWeather(weather.weatherProfile.get());
+    if (sky && sky->weatherModule() && weather.weatherProfile)
+        sky->weatherModule()->SetWeather(weather.weatherProfile.get());
 }
 
-void AmbienceManager::ChangeWeatherRandomly() { ChangeWeather(GetRandomWeatherProfile()); }
+void AmbienceManager::ChangeWeatherRandomly() {
+    ChangeWeather(GetRandomWeatherProfile());
+}
 
 void AmbienceManager::SetTimeCurrentTime(int hour, int minutes) {
     engine::WeatherSphere* sky = weatherSphere();
     if (!sky) engine::Log::error("Weather Sphere is null");
-    engine::Log::info("Custom Time Set Hour : " + std::to_string(hour) + " Minutes : " + std::to_string(minutes));
+    engine::Log::info("Custom Time Set Hour : " + std::to_string(hour) +
+                      " Minutes : " + std::to_string(minutes));
     if (sky) sky->SetTime(hour, minutes);
     TimerUpdate();
     if (OnDarknessChanged.handlerCount() > 0) OnDarknessChanged.raise(isNightActive());
@@ -72,13 +78,17 @@ void AmbienceManager::TimerUpdate() {
         auto it = std::find_if(profiles->begin(), profiles->end(), [&](const engine::WeatherWeight& w) {
             return w.profile && w.profile.get() == activeWeather.weatherProfile.get();
         });
-        if (it == profiles->end()) engine::Log::warning("Weather profile not found for the active weather profile.");
-        else x = activeWeather.darknessWeight * it->weight;
+        if (it == profiles->end())
+            engine::Log::warning("Weather profile not found for the active weather profile.");
+        else
+            x = activeWeather.darknessWeight * it->weight;
     }
     _lightEventsManager->CalculateWeight(float(sky->hours()), minutes, std::max(x, 0.35f));
 }
 
-bool AmbienceManager::isNightActive() const { return _lightEventsManager && _lightEventsManager->isNightActive; }
+bool AmbienceManager::isNightActive() const {
+    return _lightEventsManager && _lightEventsManager->isNightActive;
+}
 
 void AmbienceManager::OnNightActive(bool isActive) {
     if (OnDarknessChanged.handlerCount() > 0) OnDarknessChanged.raise(isActive);

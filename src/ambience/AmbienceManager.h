@@ -11,7 +11,7 @@
 // and once a second turns the clock and the weather into the night flag.
 class AmbienceManager : public engine::Component {
     ENGINE_COMPONENT(AmbienceManager)
-public:
+  public:
     using DarknessChanged = engine::Event<bool>;
 
     static inline AmbienceManager* Instance = nullptr;
@@ -39,6 +39,6 @@ public:
     void OnNightActive(bool isActive);
     engine::WeatherSphere* weatherSphere() const { return engine::WeatherSphere::Find(); }
 
-private:
+  private:
     engine::EventHandle nightHandler_ = 0;
 };

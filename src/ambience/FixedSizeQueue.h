@@ -5,7 +5,7 @@
 // A first-in first-out queue that drops its oldest item once it holds `limit` items.
 template <class T>
 class FixedSizeQueue {
-public:
+  public:
     std::deque<T> queue;
     int limit = 8;
 

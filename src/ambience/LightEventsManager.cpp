@@ -4,8 +4,10 @@
 
 LightEventsManager::LightEventsManager(bool night)
     : isNightActive(night), NightBloomEffect(std::make_unique<CustomPostProcessEffect>("NightBloomVolume")) {
-    if (night) NightBloomEffect->ActivateEffect();
-    else NightBloomEffect->DeactivateEffect();
+    if (night)
+        NightBloomEffect->ActivateEffect();
+    else
+        NightBloomEffect->DeactivateEffect();
 }
 
 float LightEventsManager::Daylight(float hour, int minutes) {
@@ -37,5 +39,9 @@ void LightEventsManager::CalculateWeight(float hour, int minutes, float w) {
     }
 }
 
-void LightEventsManager::OnNight() { NightBloomEffect->ActivateEffect(); }
-void LightEventsManager::OnDay() { NightBloomEffect->DeactivateEffect(); }
+void LightEventsManager::OnNight() {
+    NightBloomEffect->ActivateEffect();
+}
+void LightEventsManager::OnDay() {
+    NightBloomEffect->DeactivateEffect();
+}

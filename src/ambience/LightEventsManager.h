@@ -6,7 +6,7 @@
 
 // Turns the sky clock and the weather's darkness into the night flag, and switches the night bloom.
 class LightEventsManager {
-public:
+  public:
     using NightActive = engine::Event<bool>;
 
     explicit LightEventsManager(bool isNightActive);

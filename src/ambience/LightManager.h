@@ -6,7 +6,7 @@
 // The night light: on at night, off by day.
 class LightManager : public engine::Component {
     ENGINE_COMPONENT(LightManager)
-public:
+  public:
     engine::Ref<engine::Light> DarknessLight;
 
     void fields(engine::FieldVisitor& v) override { v.field("DarknessLight", DarknessLight); }
@@ -14,7 +14,7 @@ public:
     void OnDisable() override;
     void OnNightActive(bool isNight);
 
-private:
+  private:
     // Removes itself also when the scene is freed without disable steps (a static event outlives it).
     engine::Subscription handler_;
 };

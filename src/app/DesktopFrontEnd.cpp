@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "app/FrontEnd.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/sdk/social/SocialSdk.h"
@@ -28,7 +28,7 @@ struct Window {
 // Feeds SDL's pointer events into engine::Input. A press and its release within one frame are split
 // over two frames so the game sees the press.
 class Pointer {
-public:
+  public:
     void beginFrame() {
         engine::Input::beginFrame();
         if (releasePending_) {
@@ -52,7 +52,7 @@ public:
         }
     }
 
-private:
+  private:
     bool releasePending_ = false;
     engine::Vector2 releaseAt_{};
 };
@@ -93,8 +93,9 @@ int runDesktop(GameSession& session) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const Options& o = session.options();
-    win.window = SDL_CreateWindow("Branch Birds", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    win.window =
+        SDL_CreateWindow("Branch Birds", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win.window) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
         session.quit();
@@ -132,11 +133,14 @@ int runDesktop(GameSession& session) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: running = false; break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followDrawableSize(win.window);
                     // The social SDK tells the game when it is hidden, so it can pause its time.
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        e.window.event == SDL_WINDOWEVENT_HIDDEN)
                         engine::SocialSdk::SetGameShown(false);
                     if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                         engine::SocialSdk::SetGameShown(true);
@@ -173,13 +177,17 @@ int runDesktop(GameSession& session) {
                                          (1 - e.tfinger.y) * float(engine::Screen::height)});
                     }
                     break;
-                case SDL_TEXTINPUT: engine::Input::typedText += e.text.text; break;
+                case SDL_TEXTINPUT:
+                    engine::Input::typedText += e.text.text;
+                    break;
                 case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_BACKSPACE) ++engine::Input::backspaces;
+                    if (e.key.keysym.sym == SDLK_BACKSPACE)
+                        ++engine::Input::backspaces;
                     else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                         engine::Input::submit = true;
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (!running) break;

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 std::string defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "branchbirds").string();
-    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/branchbirds").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (fs::path(h) / ".local/share/branchbirds").string();
     return (fs::temp_directory_path() / "branchbirds").string();
 }
 
@@ -26,7 +27,8 @@ GameSession::~GameSession() {
     engine::KeyValueStore::setInstance(nullptr);
 }
 
-void GameSession::storeAssignment(engine::KeyValueStore& store, const std::string& key, const std::string& value) {
+void GameSession::storeAssignment(engine::KeyValueStore& store, const std::string& key,
+                                  const std::string& value) {
     char* end = nullptr;
     errno = 0;
     long long n = std::strtoll(value.c_str(), &end, 10);
@@ -62,8 +64,10 @@ std::string GameSession::start(const Options& o) {
     if (!o.storeSets.empty()) store_.Save();
     engine::StateDump::addSection("store", [this] { return store_.toJson(); });
 
-    if (o.seed) engine::Random::seed(*o.seed);
-    else engine::Random::seedFromSystem();
+    if (o.seed)
+        engine::Random::seed(*o.seed);
+    else
+        engine::Random::seedFromSystem();
     engine::Screen::width = o.width;
     engine::Screen::height = o.height;
     engine::Application::isHeadless = o.headless;

@@ -9,7 +9,7 @@
 #include "platform/store/KeyValueStore.h"
 
 class GameSession {
-public:
+  public:
     GameSession() = default;
     ~GameSession();
     // An error message, or "" once the scene is loaded and active.
@@ -21,9 +21,10 @@ public:
     void quit();
 
     // Writes KEY=VALUE into the store: whole numbers as integers, anything else as text.
-    static void storeAssignment(engine::KeyValueStore& store, const std::string& key, const std::string& value);
+    static void storeAssignment(engine::KeyValueStore& store, const std::string& key,
+                                const std::string& value);
 
-private:
+  private:
     Options options_;
     engine::KeyValueStore store_;
     std::unique_ptr<engine::Scene> scene_;

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "platform/core/Input.h"
-#include "platform/net/HttpClient.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
+#include "platform/net/HttpClient.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -96,16 +96,21 @@ const bool builtins = [] {
     });
     HeadlessDriver::addStep("dump", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_string()) return "\"dump\" needs a file name";
-        return writeFile(ctx.resolveFile(a.get<std::string>()), engine::StateDump::dump(ctx.session.scene()).dump(1));
+        return writeFile(ctx.resolveFile(a.get<std::string>()),
+                         engine::StateDump::dump(ctx.session.scene()).dump(1));
     });
     HeadlessDriver::addStep("store", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_object()) return "\"store\" needs an object of keys and values";
         auto& store = ctx.session.store();
         for (auto& [k, v] : a.items()) {
-            if (v.is_number_integer()) store.SetInt(k, v.get<int>());
-            else if (v.is_number_float()) store.SetFloat(k, v.get<float>());
-            else if (v.is_string()) store.SetString(k, v.get<std::string>());
-            else return "\"store\": " + k + " must be a number or a text";
+            if (v.is_number_integer())
+                store.SetInt(k, v.get<int>());
+            else if (v.is_number_float())
+                store.SetFloat(k, v.get<float>());
+            else if (v.is_string())
+                store.SetString(k, v.get<std::string>());
+            else
+                return "\"store\": " + k + " must be a number or a text";
         }
         return store.Save() ? "" : "the store could not be saved";
     });
@@ -144,7 +149,9 @@ engine::GameObject* DriverContext::findObject(const json& ref) const {
     return session.scene().find(ref.get<std::string>());
 }
 
-void HeadlessDriver::addStep(const std::string& name, Step step) { steps()[name] = std::move(step); }
+void HeadlessDriver::addStep(const std::string& name, Step step) {
+    steps()[name] = std::move(step);
+}
 
 void HeadlessDriver::queuePress(engine::Vector2 p) {
     pressQueued_ = true;
@@ -202,7 +209,8 @@ std::string HeadlessDriver::runSteps(const json& script, const std::string& scri
 int HeadlessDriver::run() {
     const Options& o = session_.options();
     if (o.script.empty()) {
-        if (o.frames >= 0) frames(o.frames);
+        if (o.frames >= 0)
+            frames(o.frames);
         else
             for (;;) frame();  // until the process is stopped
         session_.quit();

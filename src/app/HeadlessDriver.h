@@ -21,7 +21,7 @@ struct DriverContext {
 };
 
 class HeadlessDriver {
-public:
+  public:
     // A step handler returns "" on success or a message that stops the run.
     using Step = std::function<std::string(const nlohmann::json& arg, DriverContext& ctx)>;
     static void addStep(const std::string& name, Step step);
@@ -40,7 +40,7 @@ public:
     // Typing the next frame sees (engine::Input::typedText), with enter pressed after it when submit.
     void queueTyping(const std::string& text, bool submit);
 
-private:
+  private:
     GameSession& session_;
     bool pressQueued_ = false;
     bool releaseQueued_ = false;

@@ -66,13 +66,14 @@ std::variant<Options, std::string> parseOptions(int argc, char** argv) {
             if (!value(v)) return "--screen needs WxH";
             auto x = v.find('x');
             long long w, h;
-            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192)
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192)
                 return "--screen needs WxH, each between 64 and 8192 pixels";
             o.width = int(w);
             o.height = int(h);
         } else if (a == "--store") {
-            if (!value(v) || v.find('=') == std::string::npos || v[0] == '=') return "--store needs KEY=VALUE";
+            if (!value(v) || v.find('=') == std::string::npos || v[0] == '=')
+                return "--store needs KEY=VALUE";
             o.storeSets.push_back(v);
         } else if (a == "--set") {
             if (!value(v) || v.find('=') == std::string::npos || v[0] == '=') return "--set needs key=value";

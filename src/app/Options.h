@@ -8,15 +8,15 @@
 
 struct Options {
     bool headless = false;
-    std::string dataDir;          // empty: XDG data home
-    std::string assetsDir;        // empty: the build's assets folder
+    std::string dataDir;    // empty: XDG data home
+    std::string assetsDir;  // empty: the build's assets folder
     std::optional<uint64_t> seed;
     int width = 540;
     int height = 1170;
     double dt = 1.0 / 30.0;
     std::string script;
-    long frames = -1;             // headless without a script: run this many frames (-1: until closed)
-    std::vector<std::string> storeSets;   // KEY=VALUE written to the store before the scene loads
+    long frames = -1;                    // headless without a script: run this many frames (-1: until closed)
+    std::vector<std::string> storeSets;  // KEY=VALUE written to the store before the scene loads
     std::vector<std::string> configSets;  // key=value settings overrides
     bool help = false;
 };

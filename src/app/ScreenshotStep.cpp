@@ -27,7 +27,8 @@ const bool registered = [] {
         if (!a.is_string() || a.get<std::string>().empty()) return "\"screenshot\" needs a file name";
         std::string path = ctx.resolveFile(a.get<std::string>());
         auto& r = offscreen();
-        if (auto err = r.renderFrame(ctx.session.scene(), engine::Screen::width, engine::Screen::height); !err.empty())
+        if (auto err = r.renderFrame(ctx.session.scene(), engine::Screen::width, engine::Screen::height);
+            !err.empty())
             return err;
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;

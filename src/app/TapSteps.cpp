@@ -20,7 +20,9 @@ std::string point(engine::Vector2 p) {
     return buf;
 }
 
-std::string screenSize() { return std::to_string(engine::Screen::width) + "x" + std::to_string(engine::Screen::height); }
+std::string screenSize() {
+    return std::to_string(engine::Screen::width) + "x" + std::to_string(engine::Screen::height);
+}
 
 bool onScreen(engine::Vector2 p) {
     return p.x >= 0 && p.y >= 0 && p.x < float(engine::Screen::width) && p.y < float(engine::Screen::height);
@@ -54,11 +56,14 @@ const bool registered = [] {
         if (!o) return "tapObject: no object " + a.dump();
         if (!o->activeInHierarchy()) return "tapObject: " + o->path() + " is not active";
         engine::Camera* cam = engine::Camera::main();
-        if (!cam) return "tapObject: there is no main camera (an enabled Camera on an active object tagged \"MainCamera\")";
+        if (!cam)
+            return "tapObject: there is no main camera (an enabled Camera on an active object tagged "
+                   "\"MainCamera\")";
         engine::Vector3 s = cam->WorldToScreenPoint(aimPoint(*o));
         if (!(s.z >= cam->nearClipPlane)) return "tapObject: " + o->path() + " is behind the main camera";
         engine::Vector2 p{s.x, s.y};
-        if (!onScreen(p)) return "tapObject: " + o->path() + " is off screen at " + point(p) + " on " + screenSize();
+        if (!onScreen(p))
+            return "tapObject: " + o->path() + " is off screen at " + point(p) + " on " + screenSize();
         tap(ctx, p);
         return "";
     });

@@ -285,19 +285,26 @@ void gameManager::showTimeEndPopUp() {
 }
 
 void gameManager::nextLevelButtonAction() {
-    if (!ActiveGameMode || !ActiveGameMode->isRanked()) clearSceneAndPlay();
-    else StartCoroutine(StartRankedGameRequest(false, 0));
+    if (!ActiveGameMode || !ActiveGameMode->isRanked())
+        clearSceneAndPlay();
+    else
+        StartCoroutine(StartRankedGameRequest(false, 0));
 }
 
 // ---- Ranked games on the game server ----
 
-void gameManager::OnRankedButton() { StartCoroutine(StartRankedGameRequest(true, 0)); }
+void gameManager::OnRankedButton() {
+    StartCoroutine(StartRankedGameRequest(true, 0));
+}
 
-void gameManager::OnReplayButton(int level) { StartCoroutine(StartRankedGameRequest(true, level)); }
+void gameManager::OnReplayButton(int level) {
+    StartCoroutine(StartRankedGameRequest(true, level));
+}
 
 engine::Sequence gameManager::StartRankedGameRequest(bool init, int lastLevel) {
     // The mode turns ranked before the request, so home and quit see a ranked game even if it fails.
-    auto mode = std::find_if(GameModes.begin(), GameModes.end(), [](const GameMode& m) { return m.isRanked(); });
+    auto mode =
+        std::find_if(GameModes.begin(), GameModes.end(), [](const GameMode& m) { return m.isRanked(); });
     ActiveGameMode = mode != GameModes.end() ? *mode : GameMode{GameMode::GameType::ranked};
     int level = lastLevel == 0 ? savedProgress::GetActiveRankedLevel() : lastLevel;
     CoroutineWithData cd(this, RestAPI::StartGame(level));
@@ -306,8 +313,10 @@ engine::Sequence gameManager::StartRankedGameRequest(bool init, int lastLevel) {
         showConnectionError();
         co_return;
     }
-    if (init) OnStartAction(GameMode::GameType::ranked, level);
-    else clearSceneAndPlay();
+    if (init)
+        OnStartAction(GameMode::GameType::ranked, level);
+    else
+        clearSceneAndPlay();
 }
 
 engine::Sequence gameManager::EndGameRequest() {
@@ -324,7 +333,8 @@ engine::Sequence gameManager::EndGameRequest() {
 void gameManager::showConnectionError() {
     main_manager* mm = main_manager::Instance();
     if (!mm) return;
-    engine::GameObject* msg = mm->initPopupMessage("Connection Error!", {0, float(engine::Screen::height) / -3.3f});
+    engine::GameObject* msg =
+        mm->initPopupMessage("Connection Error!", {0, float(engine::Screen::height) / -3.3f});
     engine::Destroy(msg, 2.5f);
 }
 

@@ -174,14 +174,18 @@ RankedFinishManager::grade RankedFinishManager::GetGrade(float p) {
 namespace {
 // A grades up to the 15th percentile, with a plus up to the 10th and another up to the 5th; B grades
 // likewise up to the 35th and the 25th.
-bool isAFamily(int value) { return value <= 15; }
+bool isAFamily(int value) {
+    return value <= 15;
+}
 int plusSigns(int value) {
     if (isAFamily(value)) return value <= 5 ? 2 : value <= 10 ? 1 : 0;
     return value <= 25 ? 2 : value <= 35 ? 1 : 0;
 }
 }  // namespace
 
-GradeBadge RankedFinishManager::badge() const { return {*gradeRoot, *gradeLetter, *gradePlus, *gradePlusPlus}; }
+GradeBadge RankedFinishManager::badge() const {
+    return {*gradeRoot, *gradeLetter, *gradePlus, *gradePlusPlus};
+}
 
 void RankedFinishManager::setGradeSprites(grade g) {
     activeGrade = g;
@@ -191,7 +195,9 @@ void RankedFinishManager::setGradeSprites(grade g) {
     badge().setSprites(family, plusSigns(value));
 }
 
-void RankedFinishManager::showGrade() { badge().show(plusSigns(int(activeGrade))); }
+void RankedFinishManager::showGrade() {
+    badge().show(plusSigns(int(activeGrade)));
+}
 
 void RankedFinishManager::PlaySound(const engine::AudioClip& clip) {
     engine::PlayOnClone(*m_audio, clip);

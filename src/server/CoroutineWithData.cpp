@@ -7,9 +7,12 @@ CoroutineWithData::CoroutineWithData(engine::Component* owner, engine::Sequence 
     coroutine = owner->StartCoroutine(Run(link_, owner, std::move(target)));
 }
 
-CoroutineWithData::~CoroutineWithData() { link_->self = nullptr; }
+CoroutineWithData::~CoroutineWithData() {
+    link_->self = nullptr;
+}
 
-engine::Sequence CoroutineWithData::Run(std::shared_ptr<Link> link, engine::Component* owner, engine::Sequence target) {
+engine::Sequence CoroutineWithData::Run(std::shared_ptr<Link> link, engine::Component* owner,
+                                        engine::Sequence target) {
     engine::SequenceHandle request = engine::Scene::current().startSequence(owner, target.release());
     if (link->self) {
         link->self->target = request;

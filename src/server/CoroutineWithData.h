@@ -12,7 +12,7 @@
 #include "platform/core/Sequence.h"
 
 class CoroutineWithData {
-public:
+  public:
     // The owner must be present; the request is started (and sent) within this call.
     CoroutineWithData(engine::Component* owner, engine::Sequence target);
     ~CoroutineWithData();
@@ -30,11 +30,12 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     // The running sequence may outlive this object (a caller on another owner that went away).
     struct Link {
         CoroutineWithData* self;
     };
     std::shared_ptr<Link> link_;
-    static engine::Sequence Run(std::shared_ptr<Link> link, engine::Component* owner, engine::Sequence target);
+    static engine::Sequence Run(std::shared_ptr<Link> link, engine::Component* owner,
+                                engine::Sequence target);
 };

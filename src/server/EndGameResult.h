@@ -4,7 +4,7 @@
 #include <string>
 
 class EndGameResult {
-public:
+  public:
     int32_t Score = 0;           // "totalTime", whole milliseconds
     int32_t Rank = 0;            // "rank"
     int32_t TotalUserCount = 0;  // "totalPlayers"

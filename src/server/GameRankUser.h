@@ -7,7 +7,7 @@
 #include "server/User.h"
 
 class GameRankUser {
-public:
+  public:
     std::optional<User> UserID;  // "userID", the player as a nested object
     int32_t Rank = 0;            // "rank"
     int32_t TotalPlayers = 0;    // "totalPlayers"

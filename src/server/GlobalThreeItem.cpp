@@ -5,7 +5,8 @@
 #include "platform/core/Format.h"
 #include "shell/main_manager.h"
 
-GlobalThreeItem::GlobalThreeItem(::User user, int32_t level, int32_t rank, int32_t totalUsers, engine::DateTime date)
+GlobalThreeItem::GlobalThreeItem(::User user, int32_t level, int32_t rank, int32_t totalUsers,
+                                 engine::DateTime date)
     : User(std::move(user)), Level(level), Rank(rank), TotalUsers(totalUsers) {
     Date = main_manager::GetPrettyDate(main_manager::DateTime(std::chrono::milliseconds(date.ms)));
 }

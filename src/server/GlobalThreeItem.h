@@ -9,7 +9,7 @@
 #include "server/User.h"
 
 class GlobalThreeItem {
-public:
+  public:
     ::User User;
     int32_t Level = 0;
     int32_t Rank = 0;

@@ -7,7 +7,7 @@
 #include "server/User.h"
 
 class RankUI {
-public:
+  public:
     std::vector<User> users;       // "users", in the server's order
     int32_t myRank = 0;            // "userRank"
     std::optional<User> userData;  // "userData", the player's own record

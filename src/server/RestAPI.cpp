@@ -43,7 +43,9 @@ engine::Completion<HttpResponse> send(const std::string& url) {
     return engine::HttpClient::instance().get(url);
 }
 
-std::string storedGameID() { return engine::KeyValueStore::instance().GetString("gameID", ""); }
+std::string storedGameID() {
+    return engine::KeyValueStore::instance().GetString("gameID", "");
+}
 
 // The reply as JSON of the expected kind, or nullopt with the reason logged.
 std::optional<Json> readBody(const HttpResponse& r, bool wantArray, const char* what) {
@@ -61,13 +63,17 @@ std::optional<Json> readBody(const HttpResponse& r, bool wantArray, const char* 
 bool takeError(const Json& obj) {
     auto it = obj.find("error");
     if (it == obj.end()) return false;
-    if (auto code = engine::jsonToInt32(*it)) RestAPI::CheckError(*code);
-    else Log::warning("server error of unknown form: " + engine::jsonText(*it));
+    if (auto code = engine::jsonToInt32(*it))
+        RestAPI::CheckError(*code);
+    else
+        Log::warning("server error of unknown form: " + engine::jsonText(*it));
     return true;
 }
 
 // Nothing produced: the runner's result goes back to null.
-std::any none() { return {}; }
+std::any none() {
+    return {};
+}
 }  // namespace
 
 void RestAPI::LoadAddresses() {
@@ -87,12 +93,23 @@ void RestAPI::LoadAddresses() {
 
 void RestAPI::CheckError(int errorCode) {
     switch (ErrorCodes(errorCode)) {
-        case ErrorCodes::not_found_user: Log::error("Exception: User is not found"); break;
-        case ErrorCodes::request_input_missing: Log::error("Exception: Request input is missing"); break;
-        case ErrorCodes::not_found_game: Log::error("Exception: Game is not found"); break;
-        case ErrorCodes::game_already_end: Log::error("Exception: Game is already ended"); break;
-        case ErrorCodes::game_failed: Log::info("Exception: Game is done with failure"); break;
-        default: break;
+        case ErrorCodes::not_found_user:
+            Log::error("Exception: User is not found");
+            break;
+        case ErrorCodes::request_input_missing:
+            Log::error("Exception: Request input is missing");
+            break;
+        case ErrorCodes::not_found_game:
+            Log::error("Exception: Game is not found");
+            break;
+        case ErrorCodes::game_already_end:
+            Log::error("Exception: Game is already ended");
+            break;
+        case ErrorCodes::game_failed:
+            Log::info("Exception: Game is done with failure");
+            break;
+        default:
+            break;
     }
 }
 
@@ -116,7 +133,8 @@ engine::Sequence RestAPI::StartGame(int level) {
 
 engine::Sequence RestAPI::EndGame(int status) {
     ensureAddresses();
-    auto op = send(RootEndGameURL + "?gameID=" + EscapeQueryValue(storedGameID()) + "&status=" + std::to_string(status));
+    auto op = send(RootEndGameURL + "?gameID=" + EscapeQueryValue(storedGameID()) +
+                   "&status=" + std::to_string(status));
     co_yield op;
     co_yield ReadEndGame(co_await op);
 }
@@ -285,7 +303,8 @@ std::any RestAPI::ReadGlobalThreeList(const HttpResponse& r) {
             Log::warning("Failed to parse date string: " + entry->endDateText);
             continue;
         }
-        items->emplace_back(std::move(entry->user), entry->level, entry->rank, entry->totalPlayers, *entry->endDate);
+        items->emplace_back(std::move(entry->user), entry->level, entry->rank, entry->totalPlayers,
+                            *entry->endDate);
     }
     return items;
 }

@@ -12,7 +12,7 @@
 
 class RestAPI : public engine::Component {
     ENGINE_COMPONENT(RestAPI)
-public:
+  public:
     // The address table, from the setting "gameServerUrl"; filled before the first request.
     static inline std::string RootIP;
     static inline std::string RootRegisterURL;

@@ -39,9 +39,8 @@ void SocketManager::HandleGameEnd(const std::string& argsJson) {
         engine::Log::warning("gameEnd event dropped: " + why);
         return;
     }
-    main_manager::RunOnMainThread.push([e = std::move(*entry)] {
-        ApplyGameEnd(e.user, e.level, e.rank, e.totalPlayers, *e.endDate);
-    });
+    main_manager::RunOnMainThread.push(
+        [e = std::move(*entry)] { ApplyGameEnd(e.user, e.level, e.rank, e.totalPlayers, *e.endDate); });
 }
 
 void SocketManager::ApplyGameEnd(User user, int32_t level, int32_t rank, int32_t totalPlayers,

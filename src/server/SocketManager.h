@@ -16,7 +16,7 @@ class SocketIoClient;
 
 class SocketManager : public engine::Component {
     ENGINE_COMPONENT(SocketManager)
-public:
+  public:
     ~SocketManager() override;
 
     // The socket address, from the setting "socketUrl"; read in the first-frame step.
@@ -28,11 +28,12 @@ public:
     // On the socket's thread: reads the event and queues ApplyGameEnd; touches no game state.
     static void HandleGameEnd(const std::string& argsJson);
     // On the main thread: puts the game at the head of the live feed, keeping the feed's length.
-    static void ApplyGameEnd(User user, int32_t level, int32_t rank, int32_t totalPlayers, engine::DateTime endDate);
+    static void ApplyGameEnd(User user, int32_t level, int32_t rank, int32_t totalPlayers,
+                             engine::DateTime endDate);
 
     // The connection, for tests; null before the first-frame step.
     engine::SocketIoClient* socket() const { return socket_.get(); }
 
-private:
+  private:
     std::unique_ptr<engine::SocketIoClient> socket_;
 };

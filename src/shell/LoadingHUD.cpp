@@ -29,7 +29,9 @@ void LoadingHUD::HideHUD() {
     statusText->text = "Processing...";
 }
 
-void LoadingHUD::UpdateStatusText(const std::string& text) { statusText->text = text; }
+void LoadingHUD::UpdateStatusText(const std::string& text) {
+    statusText->text = text;
+}
 
 engine::Sequence LoadingHUD::AutoClose(float time) {
     co_await engine::WaitForSeconds(time);

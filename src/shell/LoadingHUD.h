@@ -10,7 +10,7 @@ class Text;
 
 class LoadingHUD : public engine::Component {
     ENGINE_COMPONENT(LoadingHUD)
-public:
+  public:
     static LoadingHUD* Instance() { return _instance.get(); }
 
     engine::Ref<engine::GameObject> VerStack;
@@ -27,6 +27,6 @@ public:
     void UpdateStatusText(const std::string& text);
     engine::Sequence AutoClose(float time);
 
-private:
+  private:
     static inline engine::Ref<LoadingHUD> _instance;
 };

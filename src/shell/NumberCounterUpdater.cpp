@@ -9,4 +9,6 @@ void NumberCounterUpdater::fields(engine::FieldVisitor& v) {
     v.method("SetValue", [this] { SetValue(); });
 }
 
-void NumberCounterUpdater::SetValue() { numberText->Value(34); }
+void NumberCounterUpdater::SetValue() {
+    numberText->Value(34);
+}

@@ -6,7 +6,7 @@ class animatedNumber;
 
 class NumberCounterUpdater : public engine::Component {
     ENGINE_COMPONENT(NumberCounterUpdater)
-public:
+  public:
     engine::Ref<animatedNumber> numberText;
 
     void fields(engine::FieldVisitor& v) override;

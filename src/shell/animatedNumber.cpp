@@ -19,7 +19,9 @@ void animatedNumber::fields(engine::FieldVisitor& v) {
     v.field("formatString", formatString);
 }
 
-void animatedNumber::Awake() { Text = GetComponent<engine::Text>(); }
+void animatedNumber::Awake() {
+    Text = GetComponent<engine::Text>();
+}
 
 void animatedNumber::Value(int value) {
     UpdateText(value);
@@ -64,9 +66,12 @@ void animatedNumber::setFormat(const std::string& format) {
 
 std::string animatedNumber::intermediateText(long long v) const {
     std::string number;
-    if (NumberFormat == "N0") number = engine::fmt::N0(int64_t(v));
-    else if (NumberFormat == "F2") number = engine::fmt::F2(double(v));
-    else number = std::to_string(v);
+    if (NumberFormat == "N0")
+        number = engine::fmt::N0(int64_t(v));
+    else if (NumberFormat == "F2")
+        number = engine::fmt::F2(double(v));
+    else
+        number = std::to_string(v);
     return useFormat ? engine::fmt::ReplaceAll(formatString, "VVV", number) : number;
 }
 

@@ -12,7 +12,7 @@ class Text;
 
 class animatedNumber : public engine::Component {
     ENGINE_COMPONENT(animatedNumber)
-public:
+  public:
     engine::Ref<engine::Text> Text;
     int CountFPS = 30;
     float Duration = 1;
@@ -33,7 +33,7 @@ public:
     void setFormat(const std::string& format);
     void updateValue(int val) { _value = val; }
 
-private:
+  private:
     int _value = 0;
     engine::SequenceHandle CountingSequence;
     std::string intermediateText(long long v) const;

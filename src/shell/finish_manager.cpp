@@ -146,14 +146,18 @@ finish_manager::grade finish_manager::getGrade(int score) {
 
 namespace {
 // A grades from 1000 points, with a plus from 2500 and another from 3000; B grades likewise from 700 and 850.
-bool isAFamily(int value) { return value >= 1000; }
+bool isAFamily(int value) {
+    return value >= 1000;
+}
 int plusSigns(int value) {
     if (isAFamily(value)) return value >= 3000 ? 2 : value >= 2500 ? 1 : 0;
     return value >= 850 ? 2 : value >= 700 ? 1 : 0;
 }
 }  // namespace
 
-GradeBadge finish_manager::badge() const { return {*gradeRoot, *gradeLetter, *gradePlus, *gradePlusPlus}; }
+GradeBadge finish_manager::badge() const {
+    return {*gradeRoot, *gradeLetter, *gradePlus, *gradePlusPlus};
+}
 
 void finish_manager::setGradeSprites(grade g) {
     activeGrade = g;
@@ -163,7 +167,9 @@ void finish_manager::setGradeSprites(grade g) {
     badge().setSprites(family, plusSigns(value));
 }
 
-void finish_manager::showGrade() { badge().show(plusSigns(int(activeGrade))); }
+void finish_manager::showGrade() {
+    badge().show(plusSigns(int(activeGrade)));
+}
 
 void finish_manager::playSound(const engine::AudioClip& clip) {
     engine::PlayOnClone(*m_audio, clip);

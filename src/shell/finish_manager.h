@@ -17,9 +17,16 @@ struct GradeBadge;
 
 class finish_manager : public engine::Component {
     ENGINE_COMPONENT(finish_manager)
-public:
+  public:
     // The value is the lowest total of the grade (B takes every total below 700).
-    enum class grade { A = 1000, A_plus = 2500, A_plus_plus = 3000, B = 500, B_plus = 700, B_plus_plus = 850 };
+    enum class grade {
+        A = 1000,
+        A_plus = 2500,
+        A_plus_plus = 3000,
+        B = 500,
+        B_plus = 700,
+        B_plus_plus = 850
+    };
 
     engine::Ref<engine::Text> activeLevelText;
     bool isTutorialCompletePopup = false;
@@ -59,10 +66,12 @@ public:
 
     const GameMode& activeGameMode() const { return _activeGameMode; }
 
-private:
+  private:
     GameMode _activeGameMode;
 };
 
-ENGINE_ENUM_NAMES(finish_manager::grade, {finish_manager::grade::A, "A"}, {finish_manager::grade::A_plus, "A_plus"},
+ENGINE_ENUM_NAMES(finish_manager::grade, {finish_manager::grade::A, "A"},
+                  {finish_manager::grade::A_plus, "A_plus"},
                   {finish_manager::grade::A_plus_plus, "A_plus_plus"}, {finish_manager::grade::B, "B"},
-                  {finish_manager::grade::B_plus, "B_plus"}, {finish_manager::grade::B_plus_plus, "B_plus_plus"})
+                  {finish_manager::grade::B_plus, "B_plus"},
+                  {finish_manager::grade::B_plus_plus, "B_plus_plus"})

@@ -1,6 +1,5 @@
 #include "shell/main_manager.h"
 
-
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -79,7 +78,9 @@ void main_manager::OnDisable() {
     onlineEvents_.clear();
 }
 
-void main_manager::Update() { drainMainThreadQueue(); }
+void main_manager::Update() {
+    drainMainThreadQueue();
+}
 
 void main_manager::drainMainThreadQueue() {
     while (auto action = RunOnMainThread.tryPop()) {
@@ -129,16 +130,22 @@ void main_manager::OnGlobalThreeListUpdated() {
     SetGetGlobalThreeList();
 }
 
-void main_manager::OnLatestGamesUpdated() { latestGamesButton->SetActive(true); }
+void main_manager::OnLatestGamesUpdated() {
+    latestGamesButton->SetActive(true);
+}
 
 void main_manager::OnSocketGameEnd() {
     if (soundManager* sm = soundManager::Instance()) sm->PlayBipSound();
     OnGlobalThreeListUpdated();
 }
 
-void main_manager::OnRankUpdated() { ranksLoading->SetActive(false); }
+void main_manager::OnRankUpdated() {
+    ranksLoading->SetActive(false);
+}
 
-void main_manager::OnRankError() { ranksLoading->SetActive(true); }
+void main_manager::OnRankError() {
+    ranksLoading->SetActive(true);
+}
 
 void main_manager::SetGetGlobalThreeList() {
     RankManager* ranks = RankManager::Instance();
@@ -154,11 +161,14 @@ void main_manager::SetGetGlobalThreeList() {
 }
 
 void main_manager::ratePressed() {
-    engine::ProgressionAnalytics::NewDesignEvent("ratePressed:" + std::to_string(savedProgress::getActiveLevel()));
+    engine::ProgressionAnalytics::NewDesignEvent("ratePressed:" +
+                                                 std::to_string(savedProgress::getActiveLevel()));
     savedProgress::ratePressed();
 }
 
-std::string main_manager::userID() { return engine::KeyValueStore::instance().GetString("userID", ""); }
+std::string main_manager::userID() {
+    return engine::KeyValueStore::instance().GetString("userID", "");
+}
 
 void main_manager::CheckFirstLogin() {
     std::string name = engine::KeyValueStore::instance().GetString("userName", "");
@@ -166,7 +176,9 @@ void main_manager::CheckFirstLogin() {
         nameChangeFirstInitContainer->SetActive(true);
 }
 
-float main_manager::matchForRatio(float ratio) { return ratio < 1.777f ? 1.0f : 0.0f; }
+float main_manager::matchForRatio(float ratio) {
+    return ratio < 1.777f ? 1.0f : 0.0f;
+}
 
 void main_manager::SetCanvasMatchRatio() {
     float ratio = float(engine::Screen::height) / float(engine::Screen::width);
@@ -213,12 +225,15 @@ engine::GameObject* main_manager::initPopupMessage(const std::string& text, engi
     engine::GameObject* clone = engine::Instantiate(tpl, engine::Vector3{pos.x, pos.y, 0},
                                                     engine::Quaternion::identity(), tpl.parent());
     if (auto* msg = clone->GetComponent<popupMessage>()) msg->initPopupMessage(text);
-    if (auto* rect = dynamic_cast<engine::RectTransform*>(&clone->transform())) rect->setAnchoredPosition(pos);
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(&clone->transform()))
+        rect->setAnchoredPosition(pos);
     clone->SetActive(true);
     return clone;
 }
 
-void main_manager::TriggerVibration() { StartCoroutine(Vibrate()); }
+void main_manager::TriggerVibration() {
+    StartCoroutine(Vibrate());
+}
 
 engine::Sequence main_manager::Vibrate() {
     engine::Log::info("Vibration has Started");

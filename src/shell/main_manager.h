@@ -22,7 +22,7 @@ class GlobalThreeItemUI;
 
 class main_manager : public engine::Component {
     ENGINE_COMPONENT(main_manager)
-public:
+  public:
     using DateTime = std::chrono::system_clock::time_point;
 
     // Set in the creation step; null while no scene holds one.
@@ -50,7 +50,8 @@ public:
     engine::Ref<GlobalThreeItemUI> exampleGlobalThreeItem;
     // The live feed the rows were built from last; after the first rebuild the same list object as
     // RankManager::GlobalThreeItems.
-    std::shared_ptr<std::vector<GlobalThreeItem>> _globalThreeItems = std::make_shared<std::vector<GlobalThreeItem>>();
+    std::shared_ptr<std::vector<GlobalThreeItem>> _globalThreeItems =
+        std::make_shared<std::vector<GlobalThreeItem>>();
 
     void fields(engine::FieldVisitor& v) override;
 
@@ -95,7 +96,7 @@ public:
     // The canvas scalers' width-or-height match for a screen of height / width = ratio.
     static float matchForRatio(float ratio);
 
-private:
+  private:
     static inline engine::Ref<main_manager> _instance;
     std::vector<engine::Subscription> onlineEvents_;
     // Runs the queued actions; one that throws is logged and ends this frame's drain, the rest wait

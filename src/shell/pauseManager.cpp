@@ -21,13 +21,20 @@ void pauseManager::OnEnable() {
     if (savedProgress::isRatePressed()) shineRateEffect->gameObject().SetActive(false);
 }
 
-void pauseManager::OnDisable() { gameManager::Instance()->resumeTimer(); }
+void pauseManager::OnDisable() {
+    gameManager::Instance()->resumeTimer();
+}
 
-void pauseManager::continuePressed() { gameObject().SetActive(false); }
+void pauseManager::continuePressed() {
+    gameObject().SetActive(false);
+}
 
 void pauseManager::tryVostrel() {
     engine::Device::openURL(vostrelStoreLink());
-    engine::ProgressionAnalytics::NewDesignEvent("tryVostrelPressed:" + std::to_string(savedProgress::getActiveLevel()));
+    engine::ProgressionAnalytics::NewDesignEvent("tryVostrelPressed:" +
+                                                 std::to_string(savedProgress::getActiveLevel()));
 }
 
-std::string pauseManager::vostrelStoreLink() { return engine::Config::getString("storeLink"); }
+std::string pauseManager::vostrelStoreLink() {
+    return engine::Config::getString("storeLink");
+}

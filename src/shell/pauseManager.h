@@ -11,7 +11,7 @@ class Animator;
 
 class pauseManager : public engine::Component {
     ENGINE_COMPONENT(pauseManager)
-public:
+  public:
     engine::Ref<engine::Animator> shineRateEffect;
 
     void fields(engine::FieldVisitor& v) override;

@@ -4,6 +4,10 @@
 
 ENGINE_REGISTER(popupMessage)
 
-void popupMessage::fields(engine::FieldVisitor& v) { v.field("desc", desc); }
+void popupMessage::fields(engine::FieldVisitor& v) {
+    v.field("desc", desc);
+}
 
-void popupMessage::initPopupMessage(const std::string& text) { desc->text = text; }
+void popupMessage::initPopupMessage(const std::string& text) {
+    desc->text = text;
+}

@@ -10,7 +10,7 @@ class Text;
 
 class popupMessage : public engine::Component {
     ENGINE_COMPONENT(popupMessage)
-public:
+  public:
     engine::Ref<engine::Text> desc;
 
     void fields(engine::FieldVisitor& v) override;

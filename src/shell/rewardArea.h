@@ -9,7 +9,7 @@ class animatedNumber;
 
 class rewardArea : public engine::Component {
     ENGINE_COMPONENT(rewardArea)
-public:
+  public:
     engine::Ref<engine::Animator> anim;
     engine::Ref<animatedNumber> goldText;
 

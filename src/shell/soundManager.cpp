@@ -24,11 +24,21 @@ void soundManager::playRandomSound(soundType type) {
     if (!gameAudioSource) return;
     const std::vector<engine::AudioClip>* list = nullptr;
     switch (type) {
-        case soundType::wrongTap: list = &wrong_sounds; break;
-        case soundType::correct: list = &correct_sounds; break;
-        case soundType::combo: list = &combo_sounds; break;
-        case soundType::success: list = &success_sounds; break;
-        case soundType::failed: list = &failed_sounds; break;
+        case soundType::wrongTap:
+            list = &wrong_sounds;
+            break;
+        case soundType::correct:
+            list = &correct_sounds;
+            break;
+        case soundType::combo:
+            list = &combo_sounds;
+            break;
+        case soundType::success:
+            list = &success_sounds;
+            break;
+        case soundType::failed:
+            list = &failed_sounds;
+            break;
     }
     if (list) {
         // A kind without clips has nothing to play.

@@ -12,7 +12,7 @@ class AudioSource;
 
 class soundManager : public engine::Component {
     ENGINE_COMPONENT(soundManager)
-public:
+  public:
     enum class soundType { wrongTap = 0, correct = 1, combo = 2, success = 3, failed = 4 };
 
     static soundManager* Instance() { return _instance.get(); }
@@ -35,6 +35,6 @@ public:
     void PlayBipSound();
     void PlaySound(const engine::AudioClip& clip);
 
-private:
+  private:
     static inline engine::Ref<soundManager> _instance;
 };

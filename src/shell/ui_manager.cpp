@@ -1,7 +1,5 @@
 #include "shell/ui_manager.h"
 
-#include "ranked/RankedFinishManager.h"
-
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/Text.h"
 #include "puzzle/gameManager.h"
 #include "puzzle/savedProgress.h"
+#include "ranked/RankedFinishManager.h"
 
 ENGINE_REGISTER(ui_manager)
 
@@ -34,9 +33,13 @@ void ui_manager::fields(engine::FieldVisitor& v) {
     v.method("showNoInternet", [this] { showNoInternet(); });
 }
 
-void ui_manager::OnEnable() { pauseCanvas->SetActive(false); }
+void ui_manager::OnEnable() {
+    pauseCanvas->SetActive(false);
+}
 
-float ui_manager::cameraDepthForRatio(float ratio) { return (ratio - 1.777f) * 17.64f + 54.67f; }
+float ui_manager::cameraDepthForRatio(float ratio) {
+    return (ratio - 1.777f) * 17.64f + 54.67f;
+}
 
 void ui_manager::fitCameraToScreen() {
     _instance = this;
@@ -48,8 +51,11 @@ void ui_manager::fitCameraToScreen() {
 
 void ui_manager::SetBottomBar() {
     gameManager* game = gameManager::Instance();
-    if ((game && game->ActiveGameMode && game->ActiveGameMode->isRanked()) || savedProgress::getActiveLevel() < 3) hideBottomBar();
-    else showBottomBar();
+    if ((game && game->ActiveGameMode && game->ActiveGameMode->isRanked()) ||
+        savedProgress::getActiveLevel() < 3)
+        hideBottomBar();
+    else
+        showBottomBar();
 }
 
 void ui_manager::hideBottomBar() {
@@ -57,11 +63,15 @@ void ui_manager::hideBottomBar() {
     bottomBar->SetActive(false);
 }
 
-void ui_manager::showBottomBar() { bottomBar->SetActive(true); }
+void ui_manager::showBottomBar() {
+    bottomBar->SetActive(true);
+}
 
 void ui_manager::activateIPadBottomBar() {
     ipadBottomBar->SetActive(true);
     bottomBar->SetActive(false);
 }
 
-void ui_manager::showNoInternet() { noInternet->SetActive(true); }
+void ui_manager::showNoInternet() {
+    noInternet->SetActive(true);
+}

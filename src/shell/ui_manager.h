@@ -11,7 +11,7 @@ class RankedFinishManager;
 
 class ui_manager : public engine::Component {
     ENGINE_COMPONENT(ui_manager)
-public:
+  public:
     static ui_manager* Instance() { return _instance.get(); }
 
     engine::Ref<engine::GameObject> branchButton;
@@ -48,6 +48,6 @@ public:
     // The main camera's depth for a screen of height / width = ratio.
     static float cameraDepthForRatio(float ratio);
 
-private:
+  private:
     static inline engine::Ref<ui_manager> _instance;
 };

@@ -1,6 +1,7 @@
+#include "ambience/AmbienceManager.h"
+
 #include <gtest/gtest.h>
 
-#include "ambience/AmbienceManager.h"
 #include "ambience/FixedSizeQueue.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
@@ -28,8 +29,8 @@ TEST(Darkness, TableAtTheBoundaries) {
     for (auto& c : cases) {
         LightEventsManager m(false);
         m.CalculateWeight(float(c.hour), c.minute, c.weather);
-        EXPECT_EQ(m.isNightActive, c.night) << c.hour << ":" << c.minute << " w=" << c.weather
-                                            << " d=" << m.activeDarknessWeight;
+        EXPECT_EQ(m.isNightActive, c.night)
+            << c.hour << ":" << c.minute << " w=" << c.weather << " d=" << m.activeDarknessWeight;
     }
     EXPECT_FLOAT_EQ(LightEventsManager::Daylight(19, 30), 0.8f);
     EXPECT_NEAR(LightEventsManager::Daylight(19, 31), 0.99f, 0.001f);
@@ -147,8 +148,10 @@ TEST_F(AmbienceScene, MinutesZeroAndFiftyNineRedrawTheWeather) {
         ambience->activeWeather = {never, 0, 0.0f};
         sky->SetTime(12, minute);
         ambience->TimerUpdate();
-        if (ambience->activeWeather.weatherProfile.get() != never) ++draws;
-        else EXPECT_TRUE(minute != 0 && minute != 59) << minute;
+        if (ambience->activeWeather.weatherProfile.get() != never)
+            ++draws;
+        else
+            EXPECT_TRUE(minute != 0 && minute != 59) << minute;
     }
     EXPECT_EQ(draws, 2);
 }
@@ -169,7 +172,8 @@ TEST_F(AmbienceScene, TheFourWarnings) {
          },
          "Weather Sphere or Weather Module is null."},
         {[&] { sky->gameObject().AddComponent<WeatherModule>(); }, "Current Weather Profiles are null."},
-        {[&] { sky->weatherModule()->SetWeather(storm); }, "Weather profile not found for the active weather profile."},
+        {[&] { sky->weatherModule()->SetWeather(storm); },
+         "Weather profile not found for the active weather profile."},
     };
     for (auto& c : cases) {
         c.arrange();

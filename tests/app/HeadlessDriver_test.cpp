@@ -1,10 +1,11 @@
+#include "app/HeadlessDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/GameSession.h"
-#include "app/HeadlessDriver.h"
 #include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -62,7 +63,8 @@ TEST_F(DriverFixture, FailuresStopWithAClearMessage) {
         {R"([{"expect": {"path": "World/Crate", "active": false}}])", "is active in hierarchy"},
         {R"([{"expect": {"path": "World/Crate", "field": "Transform.localPosition", "equals": [0, 0, 0]}}])",
          "expected [0,0,0]"},
-        {R"([{"expect": {"path": "World/Crate", "field": "Missing.x", "equals": 1}}])", "no component Missing"},
+        {R"([{"expect": {"path": "World/Crate", "field": "Missing.x", "equals": 1}}])",
+         "no component Missing"},
         {R"({"wait": 1})", "must be a JSON array"},
         {R"([{"wait": 1, "frames": 2}])", "one key"},
     };

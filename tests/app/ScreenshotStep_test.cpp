@@ -15,7 +15,7 @@ using nlohmann::json;
 namespace {
 
 class ScreenshotStep : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("render_shot_" + std::to_string(::getpid()));
         fs::remove_all(dir);

@@ -17,7 +17,7 @@ namespace {
 
 class TapRecorder : public Component {
     ENGINE_COMPONENT(TapRecorder)
-public:
+  public:
     static inline std::vector<std::string> log;  // "tag name" per press, "-" for a miss
     static inline int presses = 0;
 
@@ -35,7 +35,7 @@ public:
 ENGINE_REGISTER(TapRecorder)
 
 class TapSteps : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TapRecorder::log.clear();
         TapRecorder::presses = 0;
@@ -65,7 +65,8 @@ TEST_F(TapSteps, TapPressesForOneFrameAtTheScreenPoint) {
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
     Vector3 bird = cam->WorldToScreenPoint({-2, -2.5f, 0});
-    json steps = json::array({{{"tap", {bird.x, bird.y}}}, {{"frames", 2}}, {{"tap", {270, 1100}}}, {{"frames", 1}}});
+    json steps =
+        json::array({{{"tap", {bird.x, bird.y}}}, {{"frames", 2}}, {{"tap", {270, 1100}}}, {{"frames", 1}}});
     ASSERT_EQ(driver->runSteps(steps, ""), "");
     EXPECT_EQ(TapRecorder::presses, 2);  // the press is seen by one frame only
     EXPECT_EQ(TapRecorder::log, (std::vector<std::string>{"bird Bird", "-"}));
@@ -73,7 +74,9 @@ TEST_F(TapSteps, TapPressesForOneFrameAtTheScreenPoint) {
 }
 
 TEST_F(TapSteps, TapObjectHitsTheObjectThroughTheMainCamera) {
-    ASSERT_EQ(run(R"([{"tapObject": "Board/Branch"}, {"tapObject": "Board/Bird"}, {"tapObject": "Board/Branch"}])"), "");
+    ASSERT_EQ(
+        run(R"([{"tapObject": "Board/Branch"}, {"tapObject": "Board/Bird"}, {"tapObject": "Board/Branch"}])"),
+        "");
     EXPECT_EQ(TapRecorder::log, (std::vector<std::string>{"branch Branch", "bird Bird", "branch Branch"}));
 
     GameObject* bird = session.scene().find("Board/Bird");

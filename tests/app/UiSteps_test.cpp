@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "support/UiProbe.h"
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
 #include "platform/ui/InputField.h"
+#include "support/UiProbe.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

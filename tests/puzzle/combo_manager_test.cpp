@@ -1,5 +1,6 @@
-#include "PuzzleFixture.h"
 #include "puzzle/combo_manager.h"
+
+#include "PuzzleFixture.h"
 #include "puzzle/customStack.h"
 
 namespace {

@@ -1,6 +1,7 @@
+#include "puzzle/tutorialManager.h"
+
 #include "PuzzleFixture.h"
 #include "puzzle/savedProgress.h"
-#include "puzzle/tutorialManager.h"
 #include "puzzle/tutorialMission.h"
 #include "shell/main_manager.h"
 

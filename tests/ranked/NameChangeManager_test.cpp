@@ -1,4 +1,6 @@
 // RankManager's fetches and the name registration against the development game server.
+#include "ranked/NameChangeManager.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/InputField.h"
 #include "ranked/GlobalThreeItemUI.h"
-#include "ranked/NameChangeManager.h"
 #include "server/RestAPI.h"
 #include "support/DevServer.h"
 

@@ -1,5 +1,7 @@
 // The leaderboard, latest-games, live-feed and per-game ranking views: rebuilds, podium, own rows,
 // numbering and the texts of each row.
+#include "ranked/RankListUI.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +15,6 @@
 #include "ranked/LatestGameItemUI.h"
 #include "ranked/LatestGamesUI.h"
 #include "ranked/RankItemUI.h"
-#include "ranked/RankListUI.h"
 #include "ranked/TopRankItemUI.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The ranked results popup: grades from the rank's percentile, the timed presentation, the closing
 // chance, the popup without a result, and the details button's event.
+#include "ranked/RankedFinishManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "RankedFixture.h"
 #include "ranked/DetailsPopupUI.h"
 #include "ranked/GameRankUserItemUI.h"
-#include "ranked/RankedFinishManager.h"
 #include "services/RemoteConfig.h"
 #include "shell/animatedNumber.h"
 

@@ -36,9 +36,18 @@ TEST(Records, CountrySpriteOnlyForTwoOrThreeLetters) {
         const char* sprite;  // "" no sprite
     };
     const Case cases[] = {
-        {"tr", "flags/TR.png"}, {"TR", "flags/TR.png"}, {"De", "flags/DE.png"}, {"", ""},
-        {"t", ""},              {"xx", ""},             {"TUR", ""},            {"TURK", ""},
-        {"../TR", ""},          {"T/", ""},             {"T.", ""},             {"t r", ""},
+        {"tr", "flags/TR.png"},
+        {"TR", "flags/TR.png"},
+        {"De", "flags/DE.png"},
+        {"", ""},
+        {"t", ""},
+        {"xx", ""},
+        {"TUR", ""},
+        {"TURK", ""},
+        {"../TR", ""},
+        {"T/", ""},
+        {"T.", ""},
+        {"t r", ""},
         {"\xc4\xb0T", ""},
     };
     for (const auto& c : cases) {
@@ -96,24 +105,27 @@ TEST(Records, FeedItemDateIsFixedAtConstruction) {
 }
 
 TEST(Records, FeedEntryNeedsEveryKey) {
-    const char* good = R"({"userID":{"_id":"u"},"rank":1,"totalPlayers":2,"level":3,"end_date":"2026-12-27T10:00:00Z"})";
+    const char* good =
+        R"({"userID":{"_id":"u"},"rank":1,"totalPlayers":2,"level":3,"end_date":"2026-12-27T10:00:00Z"})";
     std::string why;
     auto e = GlobalThreeItem::ReadEntry(*engine::parseJson(good, nullptr), &why);
     ASSERT_TRUE(e) << why;
     EXPECT_EQ(e->user.Id, "u");
     EXPECT_EQ(e->totalPlayers, 2);
     EXPECT_TRUE(e->endDate);
-    for (const char* bad : {R"({"rank":1,"totalPlayers":2,"level":3,"end_date":"2026-12-27T10:00:00Z"})",
-                            R"({"userID":{},"totalPlayers":2,"level":3,"end_date":"2026-12-27T10:00:00Z"})",
-                            R"({"userID":{},"rank":1,"totalPlayers":2,"level":3})",
-                            R"({"userID":{},"rank":1,"totalPlayers":2,"level":3,"end_date":5})",
-                            R"({"userID":"u","rank":1,"totalPlayers":2,"level":3,"end_date":"x"})",
-                            R"({"userID":{},"rank":"1","totalPlayers":2,"level":3,"end_date":"x"})", R"([])"}) {
+    for (const char* bad :
+         {R"({"rank":1,"totalPlayers":2,"level":3,"end_date":"2026-12-27T10:00:00Z"})",
+          R"({"userID":{},"totalPlayers":2,"level":3,"end_date":"2026-12-27T10:00:00Z"})",
+          R"({"userID":{},"rank":1,"totalPlayers":2,"level":3})",
+          R"({"userID":{},"rank":1,"totalPlayers":2,"level":3,"end_date":5})",
+          R"({"userID":"u","rank":1,"totalPlayers":2,"level":3,"end_date":"x"})",
+          R"({"userID":{},"rank":"1","totalPlayers":2,"level":3,"end_date":"x"})", R"([])"}) {
         EXPECT_FALSE(GlobalThreeItem::ReadEntry(*engine::parseJson(bad, nullptr), &why)) << bad;
     }
     // A text that is no date still reads; the caller decides.
     auto undated = GlobalThreeItem::ReadEntry(
-        *engine::parseJson(R"({"userID":{},"rank":1,"totalPlayers":2,"level":3,"end_date":"x"})", nullptr), &why);
+        *engine::parseJson(R"({"userID":{},"rank":1,"totalPlayers":2,"level":3,"end_date":"x"})", nullptr),
+        &why);
     ASSERT_TRUE(undated);
     EXPECT_FALSE(undated->endDate);
 }

@@ -31,25 +31,31 @@ const char* kSeeds[] = {
 };
 
 class Fuzzer {
-public:
+  public:
     explicit Fuzzer(uint32_t seed) : rng_(seed) {}
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
     Json randomJson(int depth = 0) {
         switch (below(depth > 3 ? 5 : 8)) {
-            case 0: return nullptr;
-            case 1: return below(2) == 1;
-            case 2: return int64_t(below(5) == 0 ? int64_t(rng_()) << 20 : below(100) - 10);
-            case 3: return std::uniform_real_distribution<double>(-1e12, 1e12)(rng_);
+            case 0:
+                return nullptr;
+            case 1:
+                return below(2) == 1;
+            case 2:
+                return int64_t(below(5) == 0 ? int64_t(rng_()) << 20 : below(100) - 10);
+            case 3:
+                return std::uniform_real_distribution<double>(-1e12, 1e12)(rng_);
             case 4: {
-                const char* texts[] = {"", "x", "2026-12-27T10:00:00Z", "not a date", "TR", "../../etc", "\xff\xfe"};
+                const char* texts[] = {"",          "x",       "2026-12-27T10:00:00Z", "not a date", "TR",
+                                       "../../etc", "\xff\xfe"};
                 return texts[below(7)];
             }
             case 5:
             case 6: {
                 Json o = Json::object();
-                const char* keys[] = {"_id", "error", "users", "userRank", "userData", "userID", "rank",
-                                      "totalPlayers", "level", "end_date", "totalTime", "country", "username"};
+                const char* keys[] = {"_id",       "error",   "users",        "userRank", "userData",
+                                      "userID",    "rank",    "totalPlayers", "level",    "end_date",
+                                      "totalTime", "country", "username"};
                 for (int i = below(6); i > 0; --i) o[keys[below(13)]] = randomJson(depth + 1);
                 return o;
             }
@@ -65,11 +71,21 @@ public:
         for (int n = 1 + below(4); n > 0 && !s.empty(); --n) {
             size_t at = size_t(below(int(s.size())));
             switch (below(5)) {
-                case 0: s[at] = char(rng_()); break;
-                case 1: s.erase(at, size_t(1 + below(8))); break;
-                case 2: s.insert(at, 1, "{}[],:\"0-e."[below(11)]); break;
-                case 3: s.resize(at); break;
-                default: s.insert(at, s.substr(at, size_t(below(16)))); break;
+                case 0:
+                    s[at] = char(rng_());
+                    break;
+                case 1:
+                    s.erase(at, size_t(1 + below(8)));
+                    break;
+                case 2:
+                    s.insert(at, 1, "{}[],:\"0-e."[below(11)]);
+                    break;
+                case 3:
+                    s.resize(at);
+                    break;
+                default:
+                    s.insert(at, s.substr(at, size_t(below(16))));
+                    break;
             }
         }
         return s;
@@ -77,22 +93,24 @@ public:
 
     std::string body() {
         switch (below(4)) {
-            case 0: return randomJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+            case 0:
+                return randomJson().dump(-1, ' ', false, Json::error_handler_t::replace);
             case 1: {
                 std::string b(size_t(below(64)), '\0');
                 for (auto& c : b) c = char(rng_());
                 return b;
             }
-            default: return mutate(kSeeds[below(int(std::size(kSeeds)))]);
+            default:
+                return mutate(kSeeds[below(int(std::size(kSeeds)))]);
         }
     }
 
-private:
+  private:
     std::mt19937 rng_;
 };
 
 class ReplyFuzz : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::KeyValueStore::setInstance(&store_);
         store_.SetString("gameID", "kept");
@@ -111,8 +129,9 @@ protected:
 };
 
 using Reader = std::any (*)(const engine::HttpResponse&);
-const Reader kReaders[] = {&RestAPI::ReadRegisterUser, &RestAPI::ReadStartGame,     &RestAPI::ReadEndGame,
-                           &RestAPI::ReadRankedList,   &RestAPI::ReadLatestGames,   &RestAPI::ReadGameRankUsers,
+const Reader kReaders[] = {&RestAPI::ReadRegisterUser,   &RestAPI::ReadStartGame,
+                           &RestAPI::ReadEndGame,        &RestAPI::ReadRankedList,
+                           &RestAPI::ReadLatestGames,    &RestAPI::ReadGameRankUsers,
                            &RestAPI::ReadGlobalThreeList};
 
 TEST_F(ReplyFuzz, RepliesNeverCrashTheReadersAndRejectedOnesChangeNothing) {

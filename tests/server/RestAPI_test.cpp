@@ -29,8 +29,9 @@ TEST_F(RestAPITest, RegistrationSendsTheNameUnchangedWhateverItHolds) {
     EXPECT_EQ((*reply)["deviceID"], engine::Device::uniqueIdentifier());
     EXPECT_EQ((*reply)["country"], "TR");
     EXPECT_FALSE((*reply)["_id"].get<std::string>().empty());
-    EXPECT_TRUE(logContains("EXECUTING URL " + RestAPI::RootRegisterURL + "?deviceID=" + engine::Device::uniqueIdentifier() +
-                            "&device_Lang=Turkish&userPlatform=Linux&username=Ann%20%26%20Bob%20%3D%20%231%20"));
+    EXPECT_TRUE(logContains(
+        "EXECUTING URL " + RestAPI::RootRegisterURL + "?deviceID=" + engine::Device::uniqueIdentifier() +
+        "&device_Lang=Turkish&userPlatform=Linux&username=Ann%20%26%20Bob%20%3D%20%231%20"));
     EXPECT_TRUE(logged("Exists User Code 200"));
 
     // A taken name is an ordinary reply that the caller reads.
@@ -157,8 +158,11 @@ TEST_F(RestAPITest, EmptyArraysAreEmptyListsNotFailures) {
 
 TEST_F(RestAPITest, LiveFeedSkipsAnEntryWithABadDate) {
     auto entry = [](const std::string& name, const std::string& date) {
-        return Json{{"userID", {{"_id", name}, {"username", name}}}, {"rank", 1}, {"totalPlayers", 5},
-                    {"level", 3}, {"end_date", date}};
+        return Json{{"userID", {{"_id", name}, {"username", name}}},
+                    {"rank", 1},
+                    {"totalPlayers", 5},
+                    {"level", 3},
+                    {"end_date", date}};
     };
     Json body = Json::array({entry("a", "2026-12-27T10:00:00.000Z"), entry("b", "not a date"),
                              entry("c", "2026-12-27T09:00:00Z")});
@@ -182,14 +186,16 @@ struct RequestCase {
 
 std::vector<RequestCase> allRequests() {
     return {
-        {"register", "/users/register", [] { return RestAPI::RegisterUser("x"); }, R"({"_id":"u","username":"x"})"},
+        {"register", "/users/register", [] { return RestAPI::RegisterUser("x"); },
+         R"({"_id":"u","username":"x"})"},
         {"start", "/users/startGame", [] { return RestAPI::StartGame(3); }, R"({"_id":"g"})"},
         {"end", "/users/endGame", [] { return RestAPI::EndGame(1); },
          R"({"totalTime":1,"rank":1,"totalPlayers":1,"level":3})"},
         {"ranked", "/users/getRankedList", [] { return RestAPI::GetRankedList(); },
          R"({"users":[],"userRank":1,"userData":{}})"},
         {"latest", "/users/getLatestGames", [] { return RestAPI::GetLatestGames(); }, R"([{"_id":"g"}])"},
-        {"gameRank", "/users/getGameRankUsers", [] { return RestAPI::GetGameRankUsers(); }, R"([{"rank":1}])"},
+        {"gameRank", "/users/getGameRankUsers", [] { return RestAPI::GetGameRankUsers(); },
+         R"([{"rank":1}])"},
         {"feed", "/users/getGlobalLastThreeGames", [] { return RestAPI::GetGlobalThreeList(); }, "[]"},
     };
 }
@@ -203,10 +209,12 @@ TEST_F(RestAPITest, EveryRequestFailsCleanlyOnEachFault) {
         std::function<void(const RequestCase&)> arm;
     };
     const Fault faults[] = {
-        {"status 201 with a good body", [](const RequestCase& r) { server().replyNext(201, r.goodBody, 1, r.path); }},
+        {"status 201 with a good body",
+         [](const RequestCase& r) { server().replyNext(201, r.goodBody, 1, r.path); }},
         {"status 500", [](const RequestCase& r) { server().failNext(1, 500, r.path); }},
         {"not JSON", [](const RequestCase& r) { server().notJsonNext(1, r.path); }},
-        {"wrong JSON kind", [](const RequestCase& r) {
+        {"wrong JSON kind",
+         [](const RequestCase& r) {
              server().replyNext(200, std::string(r.goodBody)[0] == '[' ? "{}" : "[]", 1, r.path);
          }},
         {"dropped connection", [](const RequestCase& r) { server().dropNext(1, r.path); }},
@@ -219,7 +227,8 @@ TEST_F(RestAPITest, EveryRequestFailsCleanlyOnEachFault) {
             auto started = std::chrono::steady_clock::now();
             ASSERT_TRUE(pumpUntil([&] { return cd.coroutine.done(); })) << f.what << " " << r.name;
             EXPECT_FALSE(cd.result.has_value()) << f.what << " " << r.name;
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << f.what << " " << r.name;
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
+                << f.what << " " << r.name;
         }
         server().resetFaults();
     }

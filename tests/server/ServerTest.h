@@ -2,7 +2,6 @@
 // Fixture of the server subsystem's tests: one development game server for the test program (with its
 // test faults on), and per test a fresh scene, an in-memory store and a captured log.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -27,7 +26,7 @@ class RequestOwner : public engine::Component {
 };
 
 class ServerTest : public ::testing::Test {
-protected:
+  protected:
     static testsupport::DevServer& server() {
         static testsupport::DevServer s({.testFaults = true});
         return s;

@@ -24,7 +24,10 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 Json entry(const std::string& id, int level, const std::string& date = "2026-12-27T10:00:00.000Z") {
-    return Json{{"userID", {{"_id", id}, {"username", id}}}, {"rank", 2}, {"totalPlayers", 6}, {"level", level},
+    return Json{{"userID", {{"_id", id}, {"username", id}}},
+                {"rank", 2},
+                {"totalPlayers", 6},
+                {"level", level},
                 {"end_date", date}};
 }
 
@@ -35,7 +38,7 @@ GlobalThreeItem item(const std::string& id) {
 }
 
 class SocketManagerTest : public ServerTest {
-protected:
+  protected:
     void SetUp() override {
         ServerTest::SetUp();
         while (main_manager::RunOnMainThread.tryPop()) {
@@ -115,11 +118,13 @@ TEST_F(SocketManagerTest, NoFeedLoadedDropsTheEvent) {
 }
 
 TEST_F(SocketManagerTest, UnreadableEventsChangeNothing) {
-    ranks_->GlobalThreeItems = std::make_shared<std::vector<GlobalThreeItem>>(std::vector<GlobalThreeItem>{item("old")});
+    ranks_->GlobalThreeItems =
+        std::make_shared<std::vector<GlobalThreeItem>>(std::vector<GlobalThreeItem>{item("old")});
     Json noDate = entry("x", 1);
     noDate.erase("end_date");
-    for (const std::string& args : {Json::array({noDate}).dump(), Json::array({entry("x", 1, "31.12.2026")}).dump(),
-                                    std::string("[]"), std::string("[5]")})
+    for (const std::string& args :
+         {Json::array({noDate}).dump(), Json::array({entry("x", 1, "31.12.2026")}).dump(), std::string("[]"),
+          std::string("[5]")})
         server().emit("gameEnd", args);
     // A good event after them shows they have all been handled.
     server().emit("gameEnd", Json::array({entry("good", 2)}).dump());
@@ -132,7 +137,8 @@ TEST_F(SocketManagerTest, UnreadableEventsChangeNothing) {
 }
 
 TEST_F(SocketManagerTest, AGameFinishedOnTheServerReachesTheFeed) {
-    ranks_->GlobalThreeItems = std::make_shared<std::vector<GlobalThreeItem>>(std::vector<GlobalThreeItem>{item("old")});
+    ranks_->GlobalThreeItems =
+        std::make_shared<std::vector<GlobalThreeItem>>(std::vector<GlobalThreeItem>{item("old")});
     std::string id = server().registerPlayer("socket-finisher-" + std::to_string(::getpid()));
     server().finishGame(id, 8, 4000);
     ASSERT_TRUE(queued(1));

@@ -1,12 +1,11 @@
 // The analytics of a whole session, call by call: a normal game at level 3 that boosts three times,
 // rates, opens the other game, times out, takes the time boost from the time-out popup, completes and
 // goes home; then a ranked game, whose boost and fail events carry the stored normal level.
-#include "platform/sdk/analytics/Analytics.h"
-
 #include <fstream>
 
 #include "GameFixture.h"
 #include "platform/sdk/ads/AdMediation.h"
+#include "platform/sdk/analytics/Analytics.h"
 #include "puzzle/Bird.h"
 #include "puzzle/gameManager.h"
 #include "shell/main_manager.h"

@@ -14,7 +14,7 @@
 #include "shell/popupMessage.h"
 
 class ShellFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.0f / 30;
 
     void SetUp() override {
@@ -31,7 +31,8 @@ protected:
         engine::KeyValueStore::setInstance(nullptr);
     }
 
-    engine::GameObject* object(const std::string& name, engine::GameObject* parent = nullptr, bool active = true) {
+    engine::GameObject* object(const std::string& name, engine::GameObject* parent = nullptr,
+                               bool active = true) {
         engine::GameObject* o = scene.createObject(name, parent, "RectTransform");
         o->SetActive(active);
         return o;

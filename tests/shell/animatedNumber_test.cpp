@@ -14,7 +14,7 @@ namespace {
 constexpr float kFrame = 1.0f / 30;
 
 class CountingLabel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::GameObject* o = scene_.createObject("Label", nullptr, "RectTransform");
         text_ = o->AddComponent<engine::Text>();

@@ -1,4 +1,6 @@
 // The results popup of a normal level: grades, the timed presentation, and what closing it resets.
+#include "shell/finish_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,7 +13,6 @@
 #include "platform/ui/Image.h"
 #include "puzzle/gameManager.h"
 #include "shell/animatedNumber.h"
-#include "shell/finish_manager.h"
 #include "shell/rewardArea.h"
 
 namespace {
@@ -23,16 +24,24 @@ TEST(Grades, Thresholds) {
         int total;
         grade g;
     };
-    const Case cases[] = {{0, grade::B},          {699, grade::B},          {700, grade::B_plus},
-                          {849, grade::B_plus},   {850, grade::B_plus_plus}, {999, grade::B_plus_plus},
-                          {1000, grade::A},       {1075, grade::A},          {2499, grade::A},
-                          {2500, grade::A_plus},  {2999, grade::A_plus},     {3000, grade::A_plus_plus},
+    const Case cases[] = {{0, grade::B},
+                          {699, grade::B},
+                          {700, grade::B_plus},
+                          {849, grade::B_plus},
+                          {850, grade::B_plus_plus},
+                          {999, grade::B_plus_plus},
+                          {1000, grade::A},
+                          {1075, grade::A},
+                          {2499, grade::A},
+                          {2500, grade::A_plus},
+                          {2999, grade::A_plus},
+                          {3000, grade::A_plus_plus},
                           {250000, grade::A_plus_plus}};
     for (const auto& c : cases) EXPECT_EQ(finish_manager::getGrade(c.total), c.g) << c.total;
 }
 
 class ResultsPopup : public ShellFixture {
-protected:
+  protected:
     void SetUp() override {
         ShellFixture::SetUp();
         rec = &engine::Audio::useRecording();
@@ -86,8 +95,8 @@ protected:
     }
     // Shows the popup and records when each line first appears, on a clock of 1/128 s frames.
     std::map<std::string, double> present(float seconds) {
-        const char* watched[] = {"TapScoreDesc", "TapPoints", "TimeScoreDesc", "TimePoints", "Plus",
-                                 "PlusLine",     "TotalPoints", "GradeRoot",   "NextLevelButton"};
+        const char* watched[] = {"TapScoreDesc", "TapPoints",   "TimeScoreDesc", "TimePoints",     "Plus",
+                                 "PlusLine",     "TotalPoints", "GradeRoot",     "NextLevelButton"};
         std::map<std::string, double> seen;
         popup->SetActive(true);
         for (auto* name : watched)
@@ -96,7 +105,8 @@ protected:
         for (float t = 0; t < seconds; t += dt) {
             scene.tick(dt);
             for (auto* name : watched)
-                if (!seen.count(name) && popup->find(name)->activeSelf()) seen[name] = engine::Time::timeAsDouble;
+                if (!seen.count(name) && popup->find(name)->activeSelf())
+                    seen[name] = engine::Time::timeAsDouble;
         }
         return seen;
     }
@@ -112,9 +122,9 @@ TEST_F(ResultsPopup, LinesAppearOnTheirScheduleAndCountUp) {
     double opened = engine::Time::timeAsDouble;
     auto seen = present(6);
     const std::pair<const char*, double> schedule[] = {
-        {"TapScoreDesc", 0.25}, {"TapPoints", 0.5},    {"TimeScoreDesc", 1.3}, {"TimePoints", 1.55},
-        {"Plus", 2.35},         {"PlusLine", 2.6},     {"TotalPoints", 2.9},   {"GradeRoot", 4.3},
-        {"NextLevelButton", 4.53}};
+        {"TapScoreDesc", 0.25}, {"TapPoints", 0.5}, {"TimeScoreDesc", 1.3},
+        {"TimePoints", 1.55},   {"Plus", 2.35},     {"PlusLine", 2.6},
+        {"TotalPoints", 2.9},   {"GradeRoot", 4.3}, {"NextLevelButton", 4.53}};
     for (auto& [name, at] : schedule) {
         ASSERT_TRUE(seen.count(name)) << name << " never shown";
         EXPECT_NEAR(seen[name] - opened, at, 0.03) << name;
@@ -130,7 +140,8 @@ TEST_F(ResultsPopup, LinesAppearOnTheirScheduleAndCountUp) {
     EXPECT_EQ(engine::Application::targetFrameRate, 60);
     // Six pops, the counting sound before the total, the grade's sound last.
     auto names = rec->clipNames();
-    EXPECT_EQ(names, (std::vector<std::string>{"pop", "pop", "pop", "pop", "pop", "pop", "counting", "gradePop"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"pop", "pop", "pop", "pop", "pop", "pop", "counting", "gradePop"}));
 }
 
 TEST_F(ResultsPopup, BadgePartsByGrade) {
@@ -141,8 +152,8 @@ TEST_F(ResultsPopup, BadgePartsByGrade) {
         const char* plusSprite;
     };
     const Case cases[] = {{3000, "a_bg", true, true, "a_plus"}, {2500, "a_bg", true, false, "a_plus"},
-                          {1000, "a_bg", false, false, ""},      {850, "b_bg", true, true, "b_plus"},
-                          {700, "b_bg", true, false, "b_plus"},  {0, "b_bg", false, false, ""}};
+                          {1000, "a_bg", false, false, ""},     {850, "b_bg", true, true, "b_plus"},
+                          {700, "b_bg", true, false, "b_plus"}, {0, "b_bg", false, false, ""}};
     for (const auto& c : cases) {
         game->activeScore = c.tap;
         game->time = 0;

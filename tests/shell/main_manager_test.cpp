@@ -52,7 +52,7 @@ TEST(main_manager_GetPrettyDate, AgeTable) {
 }
 
 class MainManagerScene : public ShellFixture {
-protected:
+  protected:
     void SetUp() override {
         ShellFixture::SetUp();
         build();
@@ -139,8 +139,9 @@ TEST_F(HomeScreen, LevelTextsAndRankedButtonFollowTheStoredLevels) {
         bool rankedShown;
     };
     const Case cases[] = {
-        {0, 3, "Level 1", "Level 3", false}, {1, 3, "Level 1", "Level 3", false}, {2, 0, "Level 2", "Level 1", false},
-        {3, 3, "Level 3", "Level 3", true},  {27, 12, "Level 27", "Level 12", true},
+        {0, 3, "Level 1", "Level 3", false},    {1, 3, "Level 1", "Level 3", false},
+        {2, 0, "Level 2", "Level 1", false},    {3, 3, "Level 3", "Level 3", true},
+        {27, 12, "Level 27", "Level 12", true},
     };
     build();
     for (const auto& c : cases) {

@@ -1,10 +1,11 @@
+#include "shell/soundManager.h"
+
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudio.h"
-#include "shell/soundManager.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ engine::AudioClip clip(const std::string& name) {
 }
 
 class Sounds : public ShellFixture {
-protected:
+  protected:
     void SetUp() override {
         ShellFixture::SetUp();
         rec = &engine::Audio::useRecording();

@@ -1,4 +1,6 @@
 // The in-game frame: bottom bars, camera framing, the pause popup, and the loading indicator.
+#include "shell/ui_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
@@ -7,12 +9,11 @@
 #include "puzzle/gameManager.h"
 #include "shell/LoadingHUD.h"
 #include "shell/pauseManager.h"
-#include "shell/ui_manager.h"
 
 namespace {
 
 class GameFrame : public ShellFixture {
-protected:
+  protected:
     void SetUp() override {
         ShellFixture::SetUp();
         scene.beginBuild();
@@ -53,7 +54,7 @@ TEST_F(GameFrame, BottomBarByModeAndStoredLevel) {
     };
     const Case cases[] = {{GameMode::GameType::normal, 0, false}, {GameMode::GameType::normal, 1, false},
                           {GameMode::GameType::normal, 2, false}, {GameMode::GameType::normal, 3, true},
-                          {GameMode::GameType::normal, 40, true},  {GameMode::GameType::ranked, 3, false},
+                          {GameMode::GameType::normal, 40, true}, {GameMode::GameType::ranked, 3, false},
                           {GameMode::GameType::ranked, 40, false}};
     for (const auto& c : cases) {
         GameMode mode;
@@ -62,7 +63,8 @@ TEST_F(GameFrame, BottomBarByModeAndStoredLevel) {
         store.SetInt("activeLevel", c.level);
         bottomBar->SetActive(!c.shown);
         ui->SetBottomBar();
-        EXPECT_EQ(bottomBar->activeSelf(), c.shown) << "level " << c.level << (mode.isRanked() ? " ranked" : "");
+        EXPECT_EQ(bottomBar->activeSelf(), c.shown)
+            << "level " << c.level << (mode.isRanked() ? " ranked" : "");
     }
 }
 
@@ -87,7 +89,8 @@ TEST_F(GameFrame, CameraDepthGrowsWithTheScreensHeight) {
         int width, height;
         float depth;
     };
-    const Case cases[] = {{1080, 1920, 54.68f}, {1080, 2340, 61.54f}, {1536, 2048, 46.84f}, {540, 1170, 61.54f}};
+    const Case cases[] = {
+        {1080, 1920, 54.68f}, {1080, 2340, 61.54f}, {1536, 2048, 46.84f}, {540, 1170, 61.54f}};
     for (const auto& c : cases) {
         engine::Screen::width = c.width;
         engine::Screen::height = c.height;
@@ -126,7 +129,7 @@ TEST_F(GameFrame, HidingTheCanvasAboveResumesAndRatedPlayersSeeNoShine) {
 }
 
 class LoadingIndicator : public ShellFixture {
-protected:
+  protected:
     void SetUp() override {
         ShellFixture::SetUp();
         scene.beginBuild();

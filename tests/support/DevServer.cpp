@@ -1,24 +1,25 @@
 #include "support/DevServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <poll.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -42,11 +43,9 @@ std::string findNode() {
     std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
-        if (dir.empty())
-            continue;
+        if (dir.empty()) continue;
         std::string candidate = dir + "/node";
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     throw std::runtime_error("DevServer: node is not on PATH (run scripts/bootstrap)");
 }
@@ -64,22 +63,19 @@ bool reap(pid_t pid, int timeoutMs) {
     for (;;) {
         int status = 0;
         pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD))
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
+        if (r == pid || (r < 0 && errno == ECHILD)) return true;
+        if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-} // namespace
+}  // namespace
 
 DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
     nodePath_ = findNode();
     fs::path root = fs::path(GAME_TESTS_DIR).parent_path() / "tools" / "gameserver";
     scriptPath_ = (root / "server.js").string();
-    if (!fs::exists(scriptPath_))
-        throw std::runtime_error("DevServer: no game server at " + scriptPath_);
+    if (!fs::exists(scriptPath_)) throw std::runtime_error("DevServer: no game server at " + scriptPath_);
     if (!fs::exists(root / "node_modules" / "socket.io"))
         throw std::runtime_error("DevServer: socket.io is not installed in " + root.string() +
                                  " (run scripts/bootstrap)");
@@ -88,7 +84,8 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!::mkdtemp(buf.data()))
-        throw std::runtime_error(std::string("DevServer: cannot make a temp directory: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("DevServer: cannot make a temp directory: ") +
+                                 std::strerror(errno));
     tempDir_ = buf.data();
     dataDir_ = tempDir_ + "/data";
     logFile_ = tempDir_ + "/server.log";
@@ -114,16 +111,22 @@ DevServer::~DevServer() {
     fs::remove_all(tempDir_, ec);
 }
 
-std::string DevServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string DevServer::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
-std::string DevServer::socketUrl() const { return "ws://127.0.0.1:" + std::to_string(port_); }
+std::string DevServer::socketUrl() const {
+    return "ws://127.0.0.1:" + std::to_string(port_);
+}
 
-std::string DevServer::log() const { return readFile(logFile_); }
+std::string DevServer::log() const {
+    return readFile(logFile_);
+}
 
 void DevServer::launch(int port) {
-    std::vector<std::string> args = {nodePath_, scriptPath_, "--port", std::to_string(port), "--data", dataDir_};
-    if (options_.testFaults)
-        args.push_back("--test-faults");
+    std::vector<std::string> args = {nodePath_, scriptPath_, "--port", std::to_string(port),
+                                     "--data",  dataDir_};
+    if (options_.testFaults) args.push_back("--test-faults");
     if (options_.pingIntervalMs > 0) {
         args.push_back("--ping-interval");
         args.push_back(std::to_string(options_.pingIntervalMs));
@@ -138,27 +141,24 @@ void DevServer::launch(int port) {
     }
     // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
     std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int logFd = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int out[2];
     if (logFd < 0 || nullFd < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-        if (logFd >= 0)
-            ::close(logFd);
-        if (nullFd >= 0)
-            ::close(nullFd);
-        throw std::runtime_error(std::string("DevServer: cannot set up the server's output: ") + std::strerror(errno));
+        if (logFd >= 0) ::close(logFd);
+        if (nullFd >= 0) ::close(nullFd);
+        throw std::runtime_error(std::string("DevServer: cannot set up the server's output: ") +
+                                 std::strerror(errno));
     }
 
     pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
+        if (::getppid() != parent) ::_exit(127);
         ::dup2(nullFd, 0);
         ::dup2(out[1], 1);
         ::dup2(logFd, 2);
@@ -184,8 +184,7 @@ void DevServer::launch(int port) {
         auto eol = at == std::string::npos ? std::string::npos : seen.find('\n', at);
         if (eol != std::string::npos) {
             port_ = std::atoi(seen.c_str() + at + std::strlen(kListening));
-            if (port_ > 0)
-                return;
+            if (port_ > 0) return;
         }
         pollfd p{stdoutFd_, POLLIN, 0};
         int left = msLeft(deadline);
@@ -204,8 +203,7 @@ void DevServer::launch(int port) {
             exited = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
         }
         if (exited || msLeft(deadline) == 0) {
-            if (exited)
-                pid_ = -1;
+            if (exited) pid_ = -1;
             kill();
             throw std::runtime_error(std::string("DevServer: the game server ") +
                                      (exited ? "exited" : "did not report its port in time") +
@@ -229,7 +227,9 @@ void DevServer::kill() {
     }
 }
 
-void DevServer::stop() { kill(); }
+void DevServer::stop() {
+    kill();
+}
 
 void DevServer::restart() {
     kill();
@@ -246,8 +246,7 @@ DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const 
     Reply reply;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return reply;
+    if (fd < 0) return reply;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port_));
@@ -260,8 +259,8 @@ DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const 
         pollfd p{fd, POLLOUT, 0};
         int err = 0;
         socklen_t len = sizeof err;
-        ok = ok && ::poll(&p, 1, msLeft(deadline)) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
-             err == 0;
+        ok = ok && ::poll(&p, 1, msLeft(deadline)) == 1 &&
+             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
     }
     if (ok) {
         std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
@@ -278,22 +277,19 @@ DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const 
                 ok = false;
                 break;
             }
-            if (n > 0)
-                sent += static_cast<size_t>(n);
+            if (n > 0) sent += static_cast<size_t>(n);
         }
         while (ok) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, msLeft(deadline)) != 1) {
-                ok = false; // timed out: no reply
+                ok = false;  // timed out: no reply
                 break;
             }
             char chunk[4096];
             ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n == 0)
-                break;
+            if (n == 0) break;
             if (n < 0) {
-                if (errno == EAGAIN)
-                    continue;
+                if (errno == EAGAIN) continue;
                 ok = false;
                 break;
             }
@@ -303,8 +299,7 @@ DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const 
     ::close(fd);
 
     auto headEnd = response.find("\r\n\r\n");
-    if (!ok || response.compare(0, 9, "HTTP/1.1 ") != 0 || headEnd == std::string::npos)
-        return reply;
+    if (!ok || response.compare(0, 9, "HTTP/1.1 ") != 0 || headEnd == std::string::npos) return reply;
     reply.status = std::atoi(response.c_str() + 9);
     reply.body = response.substr(headEnd + 4);
     return reply;
@@ -314,7 +309,8 @@ std::string DevServer::encode(const std::string& value) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -330,44 +326,52 @@ std::string DevServer::control(const std::string& target) {
         throw std::logic_error("DevServer: " + target + " needs DevServerOptions::testFaults");
     Reply r = get(target);
     if (r.status != 200)
-        throw std::runtime_error("DevServer: " + target + " answered " + std::to_string(r.status) + " " + r.body);
+        throw std::runtime_error("DevServer: " + target + " answered " + std::to_string(r.status) + " " +
+                                 r.body);
     return r.body;
 }
 
 namespace {
 std::string faultQuery(const std::string& kind, int count, const std::string& path) {
     std::string q = "/__test/fault?kind=" + kind + "&count=" + std::to_string(count);
-    if (!path.empty())
-        q += "&path=" + DevServer::encode(path);
+    if (!path.empty()) q += "&path=" + DevServer::encode(path);
     return q;
 }
-} // namespace
+}  // namespace
 
 void DevServer::failNext(int count, int status, const std::string& path) {
     control(faultQuery("status", count, path) + "&code=" + std::to_string(status));
 }
 
-void DevServer::notJsonNext(int count, const std::string& path) { control(faultQuery("notjson", count, path)); }
+void DevServer::notJsonNext(int count, const std::string& path) {
+    control(faultQuery("notjson", count, path));
+}
 
 void DevServer::slowNext(int delayMs, int count, const std::string& path) {
     control(faultQuery("slow", count, path) + "&delayMs=" + std::to_string(delayMs));
 }
 
-void DevServer::dropNext(int count, const std::string& path) { control(faultQuery("drop", count, path)); }
+void DevServer::dropNext(int count, const std::string& path) {
+    control(faultQuery("drop", count, path));
+}
 
 void DevServer::replyNext(int status, const std::string& body, int count, const std::string& path) {
     control(faultQuery("body", count, path) + "&code=" + std::to_string(status) + "&body=" + encode(body));
 }
 
-void DevServer::resetFaults() { control("/__test/reset"); }
+void DevServer::resetFaults() {
+    control("/__test/reset");
+}
 
 int DevServer::disconnectSockets(bool serverSide) {
-    auto j = nlohmann::json::parse(control(std::string("/__test/sockets?mode=") + (serverSide ? "server" : "transport")));
+    auto j = nlohmann::json::parse(
+        control(std::string("/__test/sockets?mode=") + (serverSide ? "server" : "transport")));
     return j.at("disconnected").get<int>();
 }
 
 int DevServer::emit(const std::string& event, const std::string& argsJson) {
-    auto j = nlohmann::json::parse(control("/__test/emit?event=" + encode(event) + "&args=" + encode(argsJson)));
+    auto j =
+        nlohmann::json::parse(control("/__test/emit?event=" + encode(event) + "&args=" + encode(argsJson)));
     return j.at("sockets").get<int>();
 }
 
@@ -376,12 +380,13 @@ DevServer::Stats DevServer::stats() {
     Stats s;
     s.sockets = j.at("sockets").get<int>();
     s.hello = j.at("hello").get<int>();
-    for (auto& [path, n] : j.at("requests").items())
-        s.requests[path] = n.get<int>();
+    for (auto& [path, n] : j.at("requests").items()) s.requests[path] = n.get<int>();
     return s;
 }
 
-void DevServer::advanceClock(std::int64_t ms) { control("/__test/clock?advanceMs=" + std::to_string(ms)); }
+void DevServer::advanceClock(std::int64_t ms) {
+    control("/__test/clock?advanceMs=" + std::to_string(ms));
+}
 
 std::string DevServer::registerPlayer(const std::string& username) {
     Reply r = get("/users/register?deviceID=" + encode("test-" + username) +
@@ -398,8 +403,7 @@ std::string DevServer::finishGame(const std::string& userId, int level, std::int
     if (start.status != 200 || !s.is_object() || !s.contains("_id"))
         throw std::runtime_error("DevServer: starting a game failed: " + start.body);
     std::string gameId = s["_id"].get<std::string>();
-    if (durationMs > 0)
-        advanceClock(durationMs);
+    if (durationMs > 0) advanceClock(durationMs);
     Reply end = get("/users/endGame?gameID=" + encode(gameId) + "&status=1");
     auto e = nlohmann::json::parse(end.body, nullptr, false);
     if (end.status != 200 || !e.is_object() || !e.contains("rank"))
@@ -407,4 +411,4 @@ std::string DevServer::finishGame(const std::string& userId, int level, std::int
     return gameId;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

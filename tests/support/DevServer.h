@@ -10,10 +10,11 @@
 // Every wait is bounded; a server that does not start throws std::runtime_error with its log.
 // The server is killed when the thread that started it ends (the test's main thread, as a rule),
 // so a crashed test leaks no process.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
-#include <sys/types.h>
 
 namespace testsupport {
 
@@ -31,16 +32,16 @@ struct DevServerOptions {
 };
 
 class DevServer {
-public:
+  public:
     struct Reply {
-        int status = 0; // 0: no reply (refused, dropped or timed out)
+        int status = 0;  // 0: no reply (refused, dropped or timed out)
         std::string body;
     };
 
     struct Stats {
-        int sockets = 0;                    // connected Socket.IO clients
-        int hello = 0;                      // "hello" events received so far
-        std::map<std::string, int> requests; // requests per served path
+        int sockets = 0;                      // connected Socket.IO clients
+        int hello = 0;                        // "hello" events received so far
+        std::map<std::string, int> requests;  // requests per served path
     };
 
     explicit DevServer(DevServerOptions options = {});
@@ -49,12 +50,12 @@ public:
     DevServer& operator=(const DevServer&) = delete;
 
     int port() const { return port_; }
-    std::string baseUrl() const;   // "http://127.0.0.1:PORT"
-    std::string socketUrl() const; // "ws://127.0.0.1:PORT"
+    std::string baseUrl() const;    // "http://127.0.0.1:PORT"
+    std::string socketUrl() const;  // "ws://127.0.0.1:PORT"
     const std::string& dataDir() const { return dataDir_; }
     const std::string& logFile() const { return logFile_; }
     bool running() const { return pid_ > 0; }
-    std::string log() const; // what the server wrote to stderr
+    std::string log() const;  // what the server wrote to stderr
 
     // Stops the server (SIGTERM, then SIGKILL after a bounded wait); its data stays.
     void stop();
@@ -91,7 +92,7 @@ public:
     std::string registerPlayer(const std::string& username);
     std::string finishGame(const std::string& userId, int level, std::int64_t durationMs);
 
-private:
+  private:
     void launch(int port);
     void kill();
     std::string control(const std::string& target);
@@ -108,4 +109,4 @@ private:
     int port_ = 0;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -8,7 +8,7 @@
 namespace engine {
 
 class ActionQueue {
-public:
+  public:
     using Action = std::function<void()>;
     void push(Action a) {
         std::lock_guard lock(mutex_);
@@ -31,7 +31,7 @@ public:
         return queue_.size();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<Action> queue_;
 };

@@ -8,13 +8,23 @@
 
 namespace engine {
 
-Component::~Component() { delete methods_; }
+Component::~Component() {
+    delete methods_;
+}
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
-const std::string& Component::tag() const { return gameObject_->tag; }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag;
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -25,10 +35,18 @@ void Component::setEnabled(bool on) {
 void Component::InvokeRepeating(const std::string& method, float delay, float period) {
     Scene::current().runTimer(this, method, delay, period);
 }
-void Component::Invoke(const std::string& method, float delay) { Scene::current().runTimer(this, method, delay, 0); }
-void Component::CancelInvoke(const std::string& method) { Scene::current().cancelTimer(this, &method); }
-void Component::CancelInvoke() { Scene::current().cancelTimer(this, nullptr); }
-bool Component::IsInvoking(const std::string& method) const { return Scene::current().hasTimer(this, method); }
+void Component::Invoke(const std::string& method, float delay) {
+    Scene::current().runTimer(this, method, delay, 0);
+}
+void Component::CancelInvoke(const std::string& method) {
+    Scene::current().cancelTimer(this, &method);
+}
+void Component::CancelInvoke() {
+    Scene::current().cancelTimer(this, nullptr);
+}
+bool Component::IsInvoking(const std::string& method) const {
+    return Scene::current().hasTimer(this, method);
+}
 
 SequenceHandle Component::StartCoroutine(Sequence sequence) {
     if (!sequence) return {};
@@ -37,12 +55,15 @@ SequenceHandle Component::StartCoroutine(Sequence sequence) {
 void Component::StopCoroutine(const SequenceHandle& handle) {
     if (handle) Scene::current().stopSequences(this, handle.state().get());
 }
-void Component::StopAllCoroutines() { Scene::current().stopSequences(this); }
+void Component::StopAllCoroutines() {
+    Scene::current().stopSequences(this);
+}
 
 void Component::collectMethods() {
     if (methods_) return;
     methods_ = new std::map<std::string, std::function<void()>>();
-    FieldVisitor v([this](const std::string& n, std::function<void()> fn) { (*methods_)[n] = std::move(fn); });
+    FieldVisitor v(
+        [this](const std::string& n, std::function<void()> fn) { (*methods_)[n] = std::move(fn); });
     fields(v);
 }
 
@@ -67,11 +88,15 @@ std::map<std::string, ComponentRegistry::Factory>& registry() {
 }
 }  // namespace
 
-void ComponentRegistry::add(const std::string& name, Factory f) { registry()[name] = std::move(f); }
+void ComponentRegistry::add(const std::string& name, Factory f) {
+    registry()[name] = std::move(f);
+}
 Component* ComponentRegistry::create(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second();
 }
-bool ComponentRegistry::has(const std::string& name) { return registry().count(name) > 0; }
+bool ComponentRegistry::has(const std::string& name) {
+    return registry().count(name) > 0;
+}
 
 }  // namespace engine

@@ -16,7 +16,7 @@ class Transform;
 class Scene;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     // Lifecycle, in engine order.
@@ -67,7 +67,7 @@ public:
     bool callMethod(const std::string& method);
     bool hasMethod(const std::string& method);
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;
@@ -83,24 +83,27 @@ private:
 // Component type registry for scene files: ENGINE_COMPONENT(Name) in the class body,
 // ENGINE_REGISTER(Name) once in its .cpp.
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<Component*()>;
     static void add(const std::string& name, Factory f);
     static Component* create(const std::string& name);
     static bool has(const std::string& name);
 };
 
-#define ENGINE_COMPONENT(Name)                                 \
-public:                                                        \
-    static constexpr const char* kTypeName = #Name;            \
-    const char* typeName() const override { return kTypeName; }
+#define ENGINE_COMPONENT(Name)                      \
+  public:                                           \
+    static constexpr const char* kTypeName = #Name; \
+    const char* typeName() const override {         \
+        return kTypeName;                           \
+    }
 
-#define ENGINE_REGISTER(Name)                                                              \
-    namespace {                                                                            \
-    const bool registered_##Name = [] {                                                    \
-        ::engine::ComponentRegistry::add(#Name, [] { return static_cast<::engine::Component*>(new Name()); }); \
-        return true;                                                                       \
-    }();                                                                                   \
+#define ENGINE_REGISTER(Name)                                                                           \
+    namespace {                                                                                         \
+    const bool registered_##Name = [] {                                                                 \
+        ::engine::ComponentRegistry::add(#Name,                                                         \
+                                         [] { return static_cast<::engine::Component*>(new Name()); }); \
+        return true;                                                                                    \
+    }();                                                                                                \
     }
 
 }  // namespace engine

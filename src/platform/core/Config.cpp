@@ -104,14 +104,30 @@ bool Config::getBool(const std::string& key, bool def) {
     if (it->is_string()) return it->get<std::string>() == "true" || it->get<std::string>() == "1";
     return def;
 }
-bool Config::has(const std::string& key) { return values().contains(key); }
-void Config::set(const std::string& key, nlohmann::json value) { values()[key] = std::move(value); }
-void Config::reset() { values() = nlohmann::json::object(); }
-const nlohmann::json& Config::all() { return values(); }
+bool Config::has(const std::string& key) {
+    return values().contains(key);
+}
+void Config::set(const std::string& key, nlohmann::json value) {
+    values()[key] = std::move(value);
+}
+void Config::reset() {
+    values() = nlohmann::json::object();
+}
+const nlohmann::json& Config::all() {
+    return values();
+}
 
-const std::string& Config::dataDir() { return dataDirRef(); }
-void Config::setDataDir(const std::string& d) { dataDirRef() = d; }
-const std::string& Config::assetsDir() { return assetsDirRef(); }
-void Config::setAssetsDir(const std::string& d) { assetsDirRef() = d; }
+const std::string& Config::dataDir() {
+    return dataDirRef();
+}
+void Config::setDataDir(const std::string& d) {
+    dataDirRef() = d;
+}
+const std::string& Config::assetsDir() {
+    return assetsDirRef();
+}
+void Config::setAssetsDir(const std::string& d) {
+    assetsDirRef() = d;
+}
 
 }  // namespace engine

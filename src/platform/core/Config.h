@@ -7,7 +7,7 @@
 namespace engine {
 
 class Config {
-public:
+  public:
     // Loads the file; an unreadable or malformed file is an error message, and the defaults stay.
     static std::string loadFile(const std::string& path);
     static void applyEnvironment();

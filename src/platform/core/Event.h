@@ -13,7 +13,7 @@ using EventHandle = uint64_t;
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     EventHandle add(Handler h) {
@@ -45,7 +45,7 @@ public:
         handlers_.clear();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::pair<EventHandle, Handler>> handlers_;
     EventHandle next_ = 0;
@@ -53,7 +53,7 @@ private:
 
 // Subscription that removes itself; a component keeps one per event it listens to while enabled.
 class Subscription {
-public:
+  public:
     Subscription() = default;
     template <class... Args>
     Subscription(Event<Args...>& e, typename Event<Args...>::Handler h)
@@ -74,7 +74,7 @@ public:
     }
     explicit operator bool() const { return bool(cancel_); }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 

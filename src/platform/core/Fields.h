@@ -27,14 +27,14 @@ struct EnumNames {
     static constexpr bool known = false;
 };
 
-#define ENGINE_ENUM_NAMES(E, ...)                                                    \
-    template <>                                                                      \
-    struct engine::EnumNames<E> {                                                    \
-        static constexpr bool known = true;                                          \
-        static const std::vector<std::pair<E, const char*>>& names() {               \
-            static const std::vector<std::pair<E, const char*>> n = {__VA_ARGS__};   \
-            return n;                                                                \
-        }                                                                            \
+#define ENGINE_ENUM_NAMES(E, ...)                                                  \
+    template <>                                                                    \
+    struct engine::EnumNames<E> {                                                  \
+        static constexpr bool known = true;                                        \
+        static const std::vector<std::pair<E, const char*>>& names() {             \
+            static const std::vector<std::pair<E, const char*>> n = {__VA_ARGS__}; \
+            return n;                                                              \
+        }                                                                          \
     };
 
 // An authored dictionary: ordered key-value pairs, written as [{"key": k, "value": v}, ...].
@@ -64,7 +64,10 @@ struct Dictionary {
 class FieldVisitor;
 
 template <class T>
-concept Record = requires(T& t, FieldVisitor& v) { t.fields(v); } && !std::is_base_of_v<Component, T>;
+concept Record = requires(T& t, FieldVisitor& v) {
+    t.fields(v);
+}
+&&!std::is_base_of_v<Component, T>;
 
 // A value written as one JSON value of its own choosing (a sprite as its path text).
 template <class T>
@@ -76,7 +79,7 @@ concept JsonField = requires(const T& c, T& m, const json& j) {
 // How references are written and read. The scene loader resolves paths, cloning remaps ids, the dump
 // writes id and path.
 class RefContext {
-public:
+  public:
     virtual ~RefContext() = default;
     virtual json writeObject(const GameObject* target) = 0;
     virtual json writeComponent(const Component* target) = 0;
@@ -86,7 +89,7 @@ public:
 };
 
 class FieldVisitor {
-public:
+  public:
     enum class Mode { Read, Write, Methods };
     using MethodSink = std::function<void(const std::string&, std::function<void()>)>;
 
@@ -120,7 +123,7 @@ public:
     template <class T>
     void read(const json& j, T& v, const std::string& name);
 
-private:
+  private:
     Mode mode_;
     json& data_;
     RefContext* refs_ = nullptr;
@@ -215,17 +218,26 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
     using namespace fields_detail;
     auto fail = [&](const char* what) { errors_.push_back(name + ": " + what); };
     if constexpr (std::is_same_v<T, bool>) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number()) v = j.get<double>() != 0;
-        else fail("expected a bool");
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number())
+            v = j.get<double>() != 0;
+        else
+            fail("expected a bool");
     } else if constexpr (std::is_arithmetic_v<T>) {
-        if (j.is_number()) v = j.get<T>();
-        else if (j.is_boolean()) v = j.get<bool>() ? 1 : 0;
-        else fail("expected a number");
+        if (j.is_number())
+            v = j.get<T>();
+        else if (j.is_boolean())
+            v = j.get<bool>() ? 1 : 0;
+        else
+            fail("expected a number");
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (j.is_string()) v = j.get<std::string>();
-        else if (j.is_null()) v.clear();
-        else fail("expected a text");
+        if (j.is_string())
+            v = j.get<std::string>();
+        else if (j.is_null())
+            v.clear();
+        else
+            fail("expected a text");
     } else if constexpr (std::is_enum_v<T>) {
         if (j.is_number_integer()) {
             v = static_cast<T>(j.get<std::underlying_type_t<T>>());
@@ -260,7 +272,8 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
         } else if (j.is_array() && j.size() >= 3) {
             for (auto& c : j)
                 if (!c.is_number()) return fail("expected a colour");
-            v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+            v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+                 j.size() > 3 ? j[3].get<float>() : 1.0f};
         } else {
             fail("expected a colour");
         }
@@ -276,7 +289,8 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
             if (!o) fail("reference not found");
             v = o;
         } else {
-            Component* c = refs_->readComponent(j, [](Component* c) { return dynamic_cast<Target*>(c) != nullptr; });
+            Component* c =
+                refs_->readComponent(j, [](Component* c) { return dynamic_cast<Target*>(c) != nullptr; });
             if (!c) fail("component reference not found");
             v = c ? dynamic_cast<Target*>(c) : nullptr;
         }

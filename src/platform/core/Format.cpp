@@ -72,8 +72,12 @@ static std::string general(double v, int digits) {
     return s;
 }
 
-std::string General(float v) { return general(double(v), 7); }
-std::string General(double v) { return general(v, 15); }
+std::string General(float v) {
+    return general(double(v), 7);
+}
+std::string General(double v) {
+    return general(v, 15);
+}
 
 std::string Format(std::string_view pattern, std::initializer_list<std::string> args) {
     std::string out;
@@ -95,8 +99,10 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string> 
             std::string idx(pattern.substr(i + 1, close - i - 1));
             char* end = nullptr;
             long n = std::strtol(idx.c_str(), &end, 10);
-            if (end && *end == '\0' && !idx.empty() && n >= 0 && size_t(n) < a.size()) out += a[size_t(n)];
-            else out.append(pattern.substr(i, close - i + 1));
+            if (end && *end == '\0' && !idx.empty() && n >= 0 && size_t(n) < a.size())
+                out += a[size_t(n)];
+            else
+                out.append(pattern.substr(i, close - i + 1));
             i = close;
         } else {
             out += c;

@@ -51,8 +51,10 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
 std::string GameObject::path() const {
     std::string seg = name;
     const std::vector<std::unique_ptr<GameObject>>* siblings = nullptr;
-    if (parent_) siblings = &parent_->children_;
-    else if (scene_ && !templateRoot_) siblings = &scene_->roots();
+    if (parent_)
+        siblings = &parent_->children_;
+    else if (scene_ && !templateRoot_)
+        siblings = &scene_->roots();
     if (siblings) {
         int same = 0;
         for (auto& s : *siblings) {
@@ -91,7 +93,8 @@ GameObject* GameObject::find(const std::string& relativePath) const {
     size_t start = 0;
     while (cur && start <= relativePath.size()) {
         size_t slash = relativePath.find('/', start);
-        std::string seg = relativePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string seg =
+            relativePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!seg.empty()) cur = findIn(cur->children_, seg);
         if (slash == std::string::npos) break;
         start = slash + 1;

@@ -13,7 +13,7 @@ namespace engine {
 class Scene;
 
 class GameObject : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
@@ -82,13 +82,14 @@ public:
         return nullptr;
     }
 
-    // Names from the root joined by "/", siblings sharing a name told apart by "#N" (N from 1 for the second).
+    // Names from the root joined by "/", siblings sharing a name told apart by "#N" (N from 1 for the
+    // second).
     std::string path() const;
     // A descendant by relative path ("Child/Grandchild#1").
     GameObject* find(const std::string& relativePath) const;
     bool destroyPending() const { return destroyPending_; }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     bool activeSelf_ = true;

@@ -14,9 +14,15 @@ bool capture = false;
 std::string capturedText;
 }  // namespace
 
-void Log::info(std::string_view line) { write(Level::Info, line); }
-void Log::warning(std::string_view line) { write(Level::Warning, line); }
-void Log::error(std::string_view line) { write(Level::Error, line); }
+void Log::info(std::string_view line) {
+    write(Level::Info, line);
+}
+void Log::warning(std::string_view line) {
+    write(Level::Warning, line);
+}
+void Log::error(std::string_view line) {
+    write(Level::Error, line);
+}
 
 void Log::write(Level level, std::string_view line) {
     const char* prefix = level == Level::Error ? "error: " : level == Level::Warning ? "warning: " : "";

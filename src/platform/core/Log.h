@@ -6,7 +6,7 @@
 namespace engine {
 
 class Log {
-public:
+  public:
     enum class Level { Info, Warning, Error };
     static void info(std::string_view line);
     static void warning(std::string_view line);

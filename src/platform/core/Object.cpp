@@ -9,6 +9,8 @@ std::atomic<uint64_t> nextId{1};
 }
 
 Object::Object() : id_(nextId++) {}
-Object::~Object() { liveness_->alive = false; }
+Object::~Object() {
+    liveness_->alive = false;
+}
 
 }  // namespace engine

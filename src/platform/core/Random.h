@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void seed(uint64_t s) { gen().seed(s); }
     static void seedFromSystem() { gen().seed(std::random_device{}()); }
     // Uniform integer in [min, maxExclusive); an empty range gives min.
@@ -22,7 +22,7 @@ public:
     }
     static float value() { return Range(0.0f, 1.0f); }
 
-private:
+  private:
     static std::mt19937_64& gen() {
         static std::mt19937_64 g{std::random_device{}()};
         return g;

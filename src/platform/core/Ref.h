@@ -15,12 +15,12 @@ struct Liveness {
 };
 
 class MissingReference : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -31,10 +31,10 @@ public:
     const std::shared_ptr<Liveness>& liveness() const { return liveness_; }
     bool alive() const { return liveness_->alive; }
 
-protected:
+  protected:
     void markDestroyed() { liveness_->alive = false; }
 
-private:
+  private:
     uint64_t id_;
     std::shared_ptr<Liveness> liveness_ = std::make_shared<Liveness>();
     friend class Scene;
@@ -42,14 +42,13 @@ private:
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p), live_(p ? static_cast<const Object*>(p)->liveness() : nullptr) {}
     Ref(T& p) : Ref(&p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.ptr_), live_(o.live_) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : ptr_(o.ptr_), live_(o.live_) {}
 
     explicit operator bool() const { return ptr_ && live_ && live_->alive; }
     T* get() const { return *this ? ptr_ : nullptr; }
@@ -60,9 +59,12 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    void reset() { ptr_ = nullptr; live_.reset(); }
+    void reset() {
+        ptr_ = nullptr;
+        live_.reset();
+    }
 
-private:
+  private:
     T* checked() const {
         if (!*this) throw MissingReference(ptr_ ? "the object has been destroyed" : "reference not set");
         return ptr_;

@@ -62,13 +62,16 @@ Scene& Scene::current() {
     if (!currentScene) throw std::logic_error("no scene");
     return *currentScene;
 }
-bool Scene::hasCurrent() { return currentScene != nullptr; }
+bool Scene::hasCurrent() {
+    return currentScene != nullptr;
+}
 
 void Scene::guardedImpl(Component& c, const char* step, const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::error(std::string(c.typeName()) + "." + step + " on '" + c.gameObject().path() + "' failed: " + e.what());
+        Log::error(std::string(c.typeName()) + "." + step + " on '" + c.gameObject().path() +
+                   "' failed: " + e.what());
     } catch (...) {
         Log::error(std::string(c.typeName()) + "." + step + " on '" + c.gameObject().path() + "' failed");
     }
@@ -76,7 +79,8 @@ void Scene::guardedImpl(Component& c, const char* step, const std::function<void
 
 // ---- objects ----
 
-GameObject* Scene::createObject(const std::string& name, GameObject* parent, const std::string& transformType) {
+GameObject* Scene::createObject(const std::string& name, GameObject* parent,
+                                const std::string& transformType) {
     auto obj = std::make_unique<GameObject>(name);
     GameObject* raw = obj.get();
     raw->scene_ = this;
@@ -89,8 +93,10 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent, con
     raw->parent_ = parent;
     bool was = parent ? parent->activeInHierarchy() : true;
     (void)was;
-    if (parent) parent->children_.push_back(std::move(obj));
-    else roots_.push_back(std::move(obj));
+    if (parent)
+        parent->children_.push_back(std::move(obj));
+    else
+        roots_.push_back(std::move(obj));
     registerObject(raw);
     // A new object is active; under an active parent it comes into being active.
     if (raw->activeInHierarchy()) onActivationChanged(*raw, false);
@@ -118,8 +124,12 @@ GameObject* Scene::findTemplate(const std::string& name) const {
     return it == templates_.end() ? nullptr : it->second.get();
 }
 
-void Scene::registerObject(GameObject* o) { byId_[o->instanceId()] = o; }
-void Scene::unregisterObject(GameObject* o) { byId_.erase(o->instanceId()); }
+void Scene::registerObject(GameObject* o) {
+    byId_[o->instanceId()] = o;
+}
+void Scene::unregisterObject(GameObject* o) {
+    byId_.erase(o->instanceId());
+}
 
 GameObject* Scene::findById(uint64_t id) const {
     auto it = byId_.find(id);
@@ -213,8 +223,10 @@ void Scene::onActivationChanged(GameObject& obj, bool wasActive) {
     if (building() || obj.isTemplate()) return;
     bool now = obj.activeInHierarchy();
     if (now == wasActive) return;
-    if (now) activateSubtree(obj);
-    else deactivateSubtree(obj);
+    if (now)
+        activateSubtree(obj);
+    else
+        deactivateSubtree(obj);
 }
 
 void Scene::componentAdded(Component& c) {
@@ -247,7 +259,7 @@ void Scene::endBuild() {
 namespace {
 // Writes references as instance ids; reads them back through the original-to-clone map.
 class CloneRefs : public RefContext {
-public:
+  public:
     CloneRefs(Scene& s, const std::map<const GameObject*, GameObject*>& m) : scene_(s), map_(m) {}
     json writeObject(const GameObject* t) override { return json{{"id", t->instanceId()}}; }
     json writeComponent(const Component* t) override {
@@ -270,13 +282,14 @@ public:
         return o->components()[index].get();
     }
 
-private:
+  private:
     Scene& scene_;
     const std::map<const GameObject*, GameObject*>& map_;
 };
 
 void cloneStructure(Scene& scene, const GameObject& src, GameObject* parent,
-                    std::map<const GameObject*, GameObject*>& map, std::vector<std::pair<Component*, Component*>>& pairs) {
+                    std::map<const GameObject*, GameObject*>& map,
+                    std::vector<std::pair<Component*, Component*>>& pairs) {
     GameObject* dst = scene.createObject(src.name, parent, src.components()[0]->typeName());
     dst->tag = src.tag;
     dst->SetActive(src.activeSelf());
@@ -298,7 +311,8 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
     return instantiate(original, parent, nullptr);
 }
 
-GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, GameObject* parent) {
+GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                               GameObject* parent) {
     std::pair<Vector3, Quaternion> placement{position, rotation};
     return instantiate(original, parent, &placement);
 }
@@ -438,7 +452,8 @@ void Scene::runDestroys() {
 
 void Scene::runTimer(Component* c, const std::string& method, float delay, float period) {
     cancelTimer(c, &method);
-    timers_.push_back(Timer{Ref<Component>(c), method, time_ + double(std::max(0.0f, delay)), std::max(0.0f, period)});
+    timers_.push_back(
+        Timer{Ref<Component>(c), method, time_ + double(std::max(0.0f, delay)), std::max(0.0f, period)});
 }
 
 void Scene::cancelTimer(Component* c, const std::string* method) {
@@ -478,7 +493,9 @@ void Scene::runTimers() {
         }
         Component& c = *owner;
         guarded(c, method.c_str(), [&] {
-            if (!c.callMethod(method)) Log::error("Trying to Invoke method: " + std::string(c.typeName()) + "." + method + " couldn't be called.");
+            if (!c.callMethod(method))
+                Log::error("Trying to Invoke method: " + std::string(c.typeName()) + "." + method +
+                           " couldn't be called.");
         });
     }
     std::erase_if(timers_, [](const Timer& t) { return !t.owner; });
@@ -580,7 +597,9 @@ PolledAwaiter NextFrame() {
     // Never ready when first asked, so the sequence always gives up the rest of this frame.
     return PolledAwaiter{[frame] { return Time::frameCount > frame; }};
 }
-PolledAwaiter WaitUntil(std::function<bool()> condition) { return PolledAwaiter{std::move(condition)}; }
+PolledAwaiter WaitUntil(std::function<bool()> condition) {
+    return PolledAwaiter{std::move(condition)};
+}
 PolledAwaiter Wait(const SequenceHandle& other) {
     auto s = other.state();
     return PolledAwaiter{[s] { return !s || s->done; }};
@@ -608,7 +627,8 @@ void Scene::runDelayed() {
             ++it;
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
     for (auto& d : due) {
         if (d.ownerLive && !d.ownerLive->alive) continue;
         try {
@@ -621,7 +641,9 @@ void Scene::runDelayed() {
 
 // ---- frame loop ----
 
-void Scene::addSystem(Phase phase, std::function<void()> fn) { systems_[phase].push_back(std::move(fn)); }
+void Scene::addSystem(Phase phase, std::function<void()> fn) {
+    systems_[phase].push_back(std::move(fn));
+}
 
 namespace {
 void collectFrameList(GameObject& o, std::vector<Component*>& out) {

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -123,7 +123,7 @@ public:
     int timerCount() const { return int(timers_.size()); }
     int sequenceCount() const { return int(sequences_.size()); }
 
-private:
+  private:
     template <class T>
     static T* componentAtSameIndex(const T& c, GameObject& clone) {
         auto& comps = c.gameObject().components();
@@ -191,11 +191,16 @@ private:
 inline GameObject* Instantiate(const GameObject& o, GameObject* parent = nullptr) {
     return Scene::current().Instantiate(o, parent);
 }
-inline GameObject* Instantiate(const GameObject& o, Vector3 pos, Quaternion rot, GameObject* parent = nullptr) {
+inline GameObject* Instantiate(const GameObject& o, Vector3 pos, Quaternion rot,
+                               GameObject* parent = nullptr) {
     return Scene::current().Instantiate(o, pos, rot, parent);
 }
-inline void Destroy(GameObject* o, float delay = 0) { Scene::current().Destroy(o, delay); }
-inline void Destroy(Component* c, float delay = 0) { Scene::current().Destroy(c, delay); }
+inline void Destroy(GameObject* o, float delay = 0) {
+    Scene::current().Destroy(o, delay);
+}
+inline void Destroy(Component* c, float delay = 0) {
+    Scene::current().Destroy(c, delay);
+}
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
     return Scene::current().FindObjectOfType<T>(includeInactive);

@@ -28,14 +28,15 @@ GameObject* resolveScenePath(Scene& scene, const json& ref, GameObject* contextR
         if (ref.contains("template") && ref["template"].is_string())
             return scene.findTemplate(ref["template"].get<std::string>());
         if (ref.contains("path")) return resolveScenePath(scene, ref["path"], contextRoot);
-        if (ref.contains("id") && ref["id"].is_number_unsigned()) return scene.findById(ref["id"].get<uint64_t>());
+        if (ref.contains("id") && ref["id"].is_number_unsigned())
+            return scene.findById(ref["id"].get<uint64_t>());
     }
     return nullptr;
 }
 
 namespace {
 class LoadRefs : public RefContext {
-public:
+  public:
     LoadRefs(Scene& s, GameObject* root) : scene_(s), root_(root) {}
     json writeObject(const GameObject*) override { return nullptr; }
     json writeComponent(const Component*) override { return nullptr; }
@@ -52,7 +53,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     Scene& scene_;
     GameObject* root_;
 };
@@ -68,12 +69,14 @@ void SceneLoader::buildInto(GameObject* o, const json& obj, GameObject* contextR
                             LoadResult& result) {
     std::string where = file + ": " + o->path();
     if (obj.contains("tag") && obj["tag"].is_string()) o->tag = obj["tag"].get<std::string>();
-    json tdata = obj.contains("transform") && obj["transform"].is_object() ? obj["transform"] : json::object();
+    json tdata =
+        obj.contains("transform") && obj["transform"].is_object() ? obj["transform"] : json::object();
     tdata.erase("type");
     if (obj.contains("position")) tdata["localPosition"] = obj["position"];
     if (obj.contains("rotation")) tdata["localRotation"] = obj["rotation"];
     if (obj.contains("scale")) tdata["localScale"] = obj["scale"];
-    pending_.push_back({o->components()[0].get(), tdata, contextRoot, where + " " + o->components()[0]->typeName()});
+    pending_.push_back(
+        {o->components()[0].get(), tdata, contextRoot, where + " " + o->components()[0]->typeName()});
     if (obj.contains("components")) {
         if (!obj["components"].is_array()) {
             result.errors.push_back(where + ": \"components\" must be a list");
@@ -89,7 +92,8 @@ void SceneLoader::buildInto(GameObject* o, const json& obj, GameObject* contextR
                     result.errors.push_back(where + ": unknown component type \"" + type + "\"");
                     continue;
                 }
-                if (cj.contains("enabled") && cj["enabled"].is_boolean()) c->setEnabled(cj["enabled"].get<bool>());
+                if (cj.contains("enabled") && cj["enabled"].is_boolean())
+                    c->setEnabled(cj["enabled"].get<bool>());
                 o->addComponent(std::unique_ptr<Component>(c));
                 json data = cj;
                 data.erase("type");
@@ -104,8 +108,8 @@ void SceneLoader::buildInto(GameObject* o, const json& obj, GameObject* contextR
     if (obj.contains("active") && obj["active"].is_boolean()) o->SetActive(obj["active"].get<bool>());
 }
 
-GameObject* SceneLoader::build(const json& obj, GameObject* parent, GameObject* contextRoot, const std::string& file,
-                               LoadResult& result) {
+GameObject* SceneLoader::build(const json& obj, GameObject* parent, GameObject* contextRoot,
+                               const std::string& file, LoadResult& result) {
     if (!obj.is_object() || !obj.contains("name") || !obj["name"].is_string()) {
         result.errors.push_back(file + ": an object without a \"name\"");
         return nullptr;

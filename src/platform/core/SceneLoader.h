@@ -24,7 +24,7 @@ struct LoadResult {
 };
 
 class SceneLoader {
-public:
+  public:
     explicit SceneLoader(Scene& scene) : scene_(scene) {}
     // Loads templates then the scene files, then activates the scene. Any error fails the load.
     LoadResult loadAssets(const std::string& assetsDir);
@@ -32,7 +32,7 @@ public:
     LoadResult load(const std::vector<std::pair<std::string, json>>& templates,
                     const std::vector<std::pair<std::string, json>>& sceneFiles);
 
-private:
+  private:
     struct Pending {
         Component* component;
         json data;

@@ -30,7 +30,7 @@ struct SequenceState {
 };
 
 class SequenceHandle {
-public:
+  public:
     SequenceHandle() = default;
     explicit SequenceHandle(std::shared_ptr<SequenceState> s) : state_(std::move(s)) {}
     bool done() const { return !state_ || state_->done; }
@@ -41,14 +41,14 @@ public:
     }
     const std::shared_ptr<SequenceState>& state() const { return state_; }
 
-private:
+  private:
     std::shared_ptr<SequenceState> state_;
 };
 
 // A value set once, possibly from another thread, that a sequence can await.
 template <class T>
 class Completion {
-public:
+  public:
     Completion() : s_(std::make_shared<Shared>()) {}
     void set(T v) const {
         std::lock_guard lock(s_->m);
@@ -65,7 +65,7 @@ public:
         return *s_->value;
     }
 
-private:
+  private:
     struct Shared {
         std::mutex m;
         std::optional<T> value;
@@ -74,7 +74,7 @@ private:
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         std::shared_ptr<SequenceState> state = std::make_shared<SequenceState>();
         // Polled by the scheduler each frame while suspended; null means "resume now".
@@ -82,7 +82,9 @@ public:
         Component* owner = nullptr;
         std::coroutine_handle<> continuation;
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -118,7 +120,7 @@ public:
     Handle release() { return std::exchange(h_, {}); }
     explicit operator bool() const { return bool(h_); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -149,7 +151,9 @@ template <class T>
 CompletionAwaiter<T> operator co_await(const Completion<T>& c) {
     return {c};
 }
-inline PolledAwaiter operator co_await(const SequenceHandle& h) { return Wait(h); }
+inline PolledAwaiter operator co_await(const SequenceHandle& h) {
+    return Wait(h);
+}
 
 struct Sequence::promise_type::SubAwaiter {
     std::shared_ptr<SequenceState> child;

@@ -21,11 +21,16 @@ json DumpRefs::writeObject(const GameObject* t) {
 }
 json DumpRefs::writeComponent(const Component* t) {
     if (!t || !t->alive()) return nullptr;
-    return json{{"id", t->gameObject().instanceId()}, {"path", t->gameObject().path()}, {"type", t->typeName()}};
+    return json{
+        {"id", t->gameObject().instanceId()}, {"path", t->gameObject().path()}, {"type", t->typeName()}};
 }
 
-void StateDump::addSection(const std::string& name, std::function<json()> fill) { sections()[name] = std::move(fill); }
-void StateDump::removeSection(const std::string& name) { sections().erase(name); }
+void StateDump::addSection(const std::string& name, std::function<json()> fill) {
+    sections()[name] = std::move(fill);
+}
+void StateDump::removeSection(const std::string& name) {
+    sections().erase(name);
+}
 
 json StateDump::dumpObject(GameObject& o) {
     DumpRefs refs;

@@ -12,7 +12,7 @@ class Scene;
 class GameObject;
 
 class StateDump {
-public:
+  public:
     static json dump(Scene& scene);
     static json dumpObject(GameObject& o);
     // A named top-level section filled when a dump is taken.
@@ -22,7 +22,7 @@ public:
 
 // Writes references as {"id", "path"}.
 class DumpRefs : public RefContext {
-public:
+  public:
     json writeObject(const GameObject* t) override;
     json writeComponent(const Component* t) override;
     GameObject* readObject(const json&) override { return nullptr; }

@@ -32,8 +32,10 @@ Vector3 Transform::position() const {
 }
 
 void Transform::setPosition(Vector3 pos) {
-    if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
-    else localPosition_ = pos;
+    if (Transform* p = parent())
+        localPosition_ = p->InverseTransformPoint(pos);
+    else
+        localPosition_ = pos;
 }
 
 Quaternion Transform::rotation() const {
@@ -42,8 +44,10 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::setRotation(Quaternion q) {
-    if (Transform* p = parent()) localRotation_ = (Quaternion::Inverse(p->rotation()) * q).normalized();
-    else localRotation_ = q;
+    if (Transform* p = parent())
+        localRotation_ = (Quaternion::Inverse(p->rotation()) * q).normalized();
+    else
+        localRotation_ = q;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -57,7 +61,9 @@ void Transform::LookAt(Vector3 target, Vector3 up) {
     if (d.sqrMagnitude() > 0) setRotation(Quaternion::LookRotation(d, up));
 }
 
-int Transform::childCount() const { return int(gameObject().children().size()); }
+int Transform::childCount() const {
+    return int(gameObject().children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
     auto& ch = gameObject().children();
@@ -109,13 +115,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             break;
         }
     o.parent_ = np;
-    if (np) np->children_.push_back(std::move(owned));
-    else const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots()).push_back(std::move(owned));
+    if (np)
+        np->children_.push_back(std::move(owned));
+    else
+        const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots()).push_back(std::move(owned));
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         Vector3 ps = newParent ? newParent->lossyScale() : Vector3::one();
-        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                       ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     if (o.scene()) o.scene()->onActivationChanged(o, was);
 }

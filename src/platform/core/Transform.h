@@ -11,7 +11,7 @@ namespace engine {
 
 class Transform : public Component {
     ENGINE_COMPONENT(Transform)
-public:
+  public:
     void fields(FieldVisitor& v) override;
 
     Vector3 localPosition() const { return localPosition_; }
@@ -62,7 +62,7 @@ public:
     Transform* Find(const std::string& relativePath) const;
     bool IsChildOf(const Transform* other) const;
 
-protected:
+  protected:
     static std::vector<std::unique_ptr<GameObject>>& siblingList(GameObject& o);
     Vector3 localPosition_{};
     Quaternion localRotation_{};

@@ -15,7 +15,9 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-float Camera::aspect() const { return Screen::height > 0 ? float(Screen::width) / float(Screen::height) : 1.0f; }
+float Camera::aspect() const {
+    return Screen::height > 0 ? float(Screen::width) / float(Screen::height) : 1.0f;
+}
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     // Rigid inverse of the camera's placement (scale ignored, as cameras are not scaled).

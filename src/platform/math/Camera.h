@@ -9,7 +9,7 @@ namespace engine {
 
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)
-public:
+  public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;

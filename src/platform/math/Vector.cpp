@@ -27,7 +27,8 @@ float Vector3::Angle(Vector3 from, Vector3 to) {
     return std::acos(c) * Mathf::Rad2Deg;
 }
 
-Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta) {
+Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
+                               float maxMagnitudeDelta) {
     float curMag = current.magnitude();
     float tgtMag = target.magnitude();
     if (curMag < 1e-6f || tgtMag < 1e-6f) return MoveTowards(current, target, maxMagnitudeDelta);
@@ -63,10 +64,14 @@ Color Color::FromHex(const char* hex, Color fallback) {
         for (int k = 0; k < 2; ++k) {
             char c = hex[1 + i * 2 + k];
             byte <<= 4;
-            if (c >= '0' && c <= '9') byte |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') byte |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') byte |= unsigned(c - 'A' + 10);
-            else return fallback;
+            if (c >= '0' && c <= '9')
+                byte |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                byte |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                byte |= unsigned(c - 'A' + 10);
+            else
+                return fallback;
         }
         v[i] = byte;
     }
@@ -82,7 +87,8 @@ Quaternion Quaternion::AngleAxis(float deg, Vector3 axis) {
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     // Z first, then X, then Y: q = qy * qx * qz.
-    return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
+    return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) *
+           AngleAxis(zDeg, Vector3::forward());
 }
 
 Quaternion Quaternion::normalized() const {
@@ -140,7 +146,8 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
         d = -d;
     }
     if (d > 0.9995f) {
-        Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+        Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                     a.w + (b.w - a.w) * t};
         return r.normalized();
     }
     float th = std::acos(d);
@@ -165,7 +172,8 @@ Vector3 Quaternion::eulerAngles() const {
     // atan2 rather than asin so that it keeps its precision close to straight up or down.
     Quaternion q = normalized();
     float m00 = 1 - 2 * (q.y * q.y + q.z * q.z), m02 = 2 * (q.x * q.z + q.w * q.y);
-    float m10 = 2 * (q.x * q.y + q.w * q.z), m11 = 1 - 2 * (q.x * q.x + q.z * q.z), m12 = 2 * (q.y * q.z - q.w * q.x);
+    float m10 = 2 * (q.x * q.y + q.w * q.z), m11 = 1 - 2 * (q.x * q.x + q.z * q.z),
+          m12 = 2 * (q.y * q.z - q.w * q.x);
     float m20 = 2 * (q.x * q.z - q.w * q.y), m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
     float cosX = std::sqrt(m10 * m10 + m11 * m11);
     float ex = std::atan2(-m12, cosX) * Mathf::Rad2Deg, ey, ez;

@@ -17,7 +17,9 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + int64_t(doe) - 719468;
 }
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int daysInMonth(int y, int m) {
     static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && isLeap(y) ? 29 : d[m - 1];
@@ -69,7 +71,8 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
     Cursor c{text};
     int y, mo, d, h = 0, mi = 0, sec = 0;
     int64_t fracMs = 0;
-    if (!c.digits(4, y) || !c.eat('-') || !c.digits(2, mo) || !c.eat('-') || !c.digits(2, d)) return std::nullopt;
+    if (!c.digits(4, y) || !c.eat('-') || !c.digits(2, mo) || !c.eat('-') || !c.digits(2, d))
+        return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo)) return std::nullopt;
     if (c.eat('T') || c.eat(' ')) {
         if (!c.digits(2, h) || !c.eat(':') || !c.digits(2, mi)) return std::nullopt;
@@ -88,7 +91,8 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
         }
         if (h > 23 || mi > 59 || sec > 59) return std::nullopt;
     }
-    int64_t clock = (daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + sec) * 1000 + fracMs;
+    int64_t clock =
+        (daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + sec) * 1000 + fracMs;
     if (c.end()) return DateTime{clock, Kind::Unspecified};
     if (c.eat('Z') || c.eat('z')) {
         if (!c.end()) return std::nullopt;

@@ -13,8 +13,9 @@ namespace engine {
 
 namespace {
 const bool installed = [] {
-    Scene::registerSystemInstaller(
-        [](Scene& scene) { scene.addSystem(Scene::Phase::BeforeUpdate, [] { HttpClient::instance().poll(); }); });
+    Scene::registerSystemInstaller([](Scene& scene) {
+        scene.addSystem(Scene::Phase::BeforeUpdate, [] { HttpClient::instance().poll(); });
+    });
     return true;
 }();
 
@@ -70,7 +71,9 @@ HttpClient& HttpClient::instance() {
     return client;
 }
 
-int HttpClient::inFlight() const { return int(impl_->transfers.size()); }
+int HttpClient::inFlight() const {
+    return int(impl_->transfers.size());
+}
 
 Completion<HttpResponse> HttpClient::get(const std::string& url) {
     Completion<HttpResponse> done;

@@ -16,14 +16,14 @@
 namespace engine {
 
 struct HttpResponse {
-    long status = 0;    // 0 when no reply arrived
+    long status = 0;  // 0 when no reply arrived
     std::string body;
     std::string error;  // why no reply arrived; empty when one did
     bool ok() const { return error.empty(); }
 };
 
 class HttpClient {
-public:
+  public:
     HttpClient();
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -42,7 +42,7 @@ public:
     // Largest body accepted; a longer reply is a failure.
     static constexpr size_t kMaxBody = 8 * 1024 * 1024;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

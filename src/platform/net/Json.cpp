@@ -14,7 +14,9 @@ std::optional<Json> parseJson(std::string_view text, std::string* error) {
     return j;
 }
 
-std::string jsonText(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string jsonText(const Json& v) {
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::optional<int32_t> jsonToInt32(const Json& v) {
     if (v.is_number_integer()) {
@@ -24,7 +26,8 @@ std::optional<int32_t> jsonToInt32(const Json& v) {
             return int32_t(u);
         }
         auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) return std::nullopt;
+        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
         return int32_t(i);
     }
     if (v.is_number_float()) {

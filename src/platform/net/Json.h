@@ -22,7 +22,7 @@ using Json = nlohmann::json;
 std::optional<Json> parseJson(std::string_view text, std::string* error);
 
 class JsonReader {
-public:
+  public:
     // A reader over something that must be an object; anything else fails at once.
     explicit JsonReader(const Json& object);
 
@@ -45,7 +45,7 @@ public:
         if (error_.empty()) error_ = std::move(why);
     }
 
-private:
+  private:
     const Json* value(const char* key);
     const Json& obj_;
     std::string error_;

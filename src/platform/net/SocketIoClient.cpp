@@ -1,6 +1,4 @@
 // The only translation unit that includes Beast and Asio (they take seconds to parse).
-#include <utility>  // Asio 1.74's awaitable.hpp uses std::exchange without including it
-
 #include "platform/net/SocketIoClient.h"
 
 #include <atomic>
@@ -18,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
+#include <utility>  // Asio 1.74's awaitable.hpp uses std::exchange without including it
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -64,7 +63,8 @@ struct SocketIoClient::Impl {
     std::atomic<std::thread::id> ioThread{};
     std::atomic<bool> closing{false};
     std::atomic<bool> nsConnected{false};
-    bool serverEnded = false;  // the server disconnected or refused us: no reconnection, as the reference clients
+    bool serverEnded =
+        false;  // the server disconnected or refused us: no reconnection, as the reference clients
     std::atomic<int> connects{0};
     std::atomic<bool> gaveUp{false};  // the connection loop has ended
     int attempts = 0;
@@ -156,7 +156,8 @@ struct SocketIoClient::Impl {
             }
             auto delay = nextDelay();
             if (wasConnected || !quietFailure)
-                Log::info("socket " + rawUrl + ": " + why + "; reconnecting in " + std::to_string(delay.count()) + " ms");
+                Log::info("socket " + rawUrl + ": " + why + "; reconnecting in " +
+                          std::to_string(delay.count()) + " ms");
             quietFailure = true;
             backoff.expires_after(delay);
             beast::error_code ec;
@@ -211,8 +212,8 @@ struct SocketIoClient::Impl {
         websocket::stream_base::timeout opt{kConnectTimeout, kConnectTimeout, false};
         ws.set_option(opt);
         ws.read_message_max(kMaxMessage);
-        co_await ws.async_handshake(url.host + ":" + std::to_string(url.port), "/socket.io/?EIO=4&transport=websocket",
-                                    use_awaitable);
+        co_await ws.async_handshake(url.host + ":" + std::to_string(url.port),
+                                    "/socket.io/?EIO=4&transport=websocket", use_awaitable);
         checkClosing();
 
         Session s(io);
@@ -241,7 +242,9 @@ struct SocketIoClient::Impl {
     template <class WS>
     awaitable<void> writer(WS& ws, Session& s) {
         while (!s.ended) {
-            std::deque<std::string>* from = !control.empty() ? &control : (nsConnected && !emits.empty()) ? &emits : nullptr;
+            std::deque<std::string>* from = !control.empty()                  ? &control
+                                            : (nsConnected && !emits.empty()) ? &emits
+                                                                              : nullptr;
             if (!from) {
                 s.wake.expires_at(asio::steady_timer::time_point::max());
                 beast::error_code ec;
@@ -279,7 +282,8 @@ struct SocketIoClient::Impl {
                 if (type != '0') throw std::runtime_error("no Engine.IO open packet");
                 auto open = nlohmann::json::parse(msg.substr(1), nullptr, false);
                 if (!open.is_object()) throw std::runtime_error("malformed Engine.IO open packet");
-                int64_t interval = open.value("pingInterval", 25000), timeout = open.value("pingTimeout", 20000);
+                int64_t interval = open.value("pingInterval", 25000),
+                        timeout = open.value("pingTimeout", 20000);
                 auto idle = std::chrono::milliseconds(std::clamp<int64_t>(interval + timeout, 1000, 600000));
                 websocket::stream_base::timeout opt{kConnectTimeout, idle, false};
                 ws.set_option(opt);
@@ -324,7 +328,7 @@ struct SocketIoClient::Impl {
             serverEnded = true;
             return false;
         }
-        if (type != '2') return true;  // acks and binary packets are not used
+        if (type != '2') return true;                            // acks and binary packets are not used
         while (i < p.size() && p[i] >= '0' && p[i] <= '9') ++i;  // ack id
         auto arr = nlohmann::json::parse(p.begin() + long(i), p.end(), nullptr, false);
         if (!arr.is_array() || arr.empty() || !arr[0].is_string()) {
@@ -414,11 +418,15 @@ void SocketIoClient::Emit(const std::string& event, const std::string& argsJson)
     });
 }
 
-bool SocketIoClient::connected() const { return impl_->nsConnected; }
+bool SocketIoClient::connected() const {
+    return impl_->nsConnected;
+}
 bool SocketIoClient::stopped() const {
     return impl_->gaveUp;
 }
 
-int SocketIoClient::connectCount() const { return impl_->connects; }
+int SocketIoClient::connectCount() const {
+    return impl_->connects;
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@
 namespace engine {
 
 class SocketIoClient {
-public:
+  public:
     // `argsJson` is the JSON array of the event's arguments (the event name left out); "[]" for the
     // client's own "connect" event, raised each time the namespace connects.
     using Handler = std::function<void(const std::string& argsJson)>;

@@ -18,7 +18,8 @@ struct CurlStr {
 };
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
     return s;
 }
 
@@ -39,7 +40,8 @@ bool isLoopbackHost(std::string_view host) {
     return false;
 }
 
-std::optional<ParsedUrl> parseAllowedUrl(const std::string& url, std::string_view family, std::string* error) {
+std::optional<ParsedUrl> parseAllowedUrl(const std::string& url, std::string_view family,
+                                         std::string* error) {
     auto fail = [&](std::string why) -> std::optional<ParsedUrl> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -55,13 +57,16 @@ std::optional<ParsedUrl> parseAllowedUrl(const std::string& url, std::string_vie
     if (!getPart(u.get(), CURLUPART_HOST, p.host) || p.host.empty())
         return fail("address without a host: '" + url + "'");
     std::string user;
-    if (getPart(u.get(), CURLUPART_USER, user)) return fail("address with credentials refused: '" + url + "'");
+    if (getPart(u.get(), CURLUPART_USER, user))
+        return fail("address with credentials refused: '" + url + "'");
 
     const std::string plain(family), secure = std::string(family) + "s";
     if (p.scheme != plain && p.scheme != secure)
-        return fail("scheme '" + p.scheme + "' not allowed (" + plain + ":// or " + secure + "://): '" + url + "'");
+        return fail("scheme '" + p.scheme + "' not allowed (" + plain + ":// or " + secure + "://): '" + url +
+                    "'");
     if (p.scheme == plain && !isLoopbackHost(p.host))
-        return fail(plain + ":// is allowed only for loopback hosts, use " + secure + ":// for '" + p.host + "'");
+        return fail(plain + ":// is allowed only for loopback hosts, use " + secure + ":// for '" + p.host +
+                    "'");
 
     std::string port;
     if (getPart(u.get(), CURLUPART_PORT, port)) {
@@ -83,8 +88,8 @@ std::string EscapeQueryValue(std::string_view value) {
     std::string out;
     out.reserve(value.size() * 3);
     for (unsigned char c : value) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += char(c);
         } else {

@@ -11,11 +11,16 @@ ENGINE_REGISTER(BoxCollider)
 ENGINE_REGISTER(SphereCollider)
 ENGINE_REGISTER(MeshCollider)
 
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
-GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+GameObject* RaycastHit::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
 
 bool Collider::isLive() const {
-    if (!alive() || !enabled() || !gameObject().activeInHierarchy() || gameObject().isTemplate()) return false;
+    if (!alive() || !enabled() || !gameObject().activeInHierarchy() || gameObject().isTemplate())
+        return false;
     // GetComponent skips components waiting to be destroyed.
     bool pending = true;
     for (Collider* c : gameObject().GetComponents<Collider>())
@@ -26,7 +31,9 @@ bool Collider::isLive() const {
     return true;
 }
 
-Bounds Collider::bounds() const { return isLive() ? shapeBounds() : Bounds{}; }
+Bounds Collider::bounds() const {
+    return isLive() ? shapeBounds() : Bounds{};
+}
 
 bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
     Vector3 dir = ray.direction.normalized();
@@ -49,7 +56,9 @@ bool degenerate(const Transform& t) {
     return std::fabs(s.x * s.y * s.z) < 1e-12f;
 }
 
-Vector3 absSize(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+Vector3 absSize(Vector3 s) {
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
 
 // World bounds of a box given in local space: the centre maps through the object's matrix, each
 // world half size is the sum of the box's half sizes along the turned and scaled axes.
@@ -59,14 +68,15 @@ Bounds boxBounds(const Transform& t, Vector3 center, Vector3 size) {
     Bounds b;
     b.center = m.MultiplyPoint3x4(center);
     for (int row = 0; row < 3; ++row)
-        b.extents[row] = std::fabs(m.m[0][row]) * h.x + std::fabs(m.m[1][row]) * h.y + std::fabs(m.m[2][row]) * h.z;
+        b.extents[row] =
+            std::fabs(m.m[0][row]) * h.x + std::fabs(m.m[1][row]) * h.y + std::fabs(m.m[2][row]) * h.z;
     return b;
 }
 
 // Slab test in the box's local space. The local direction is not renormalised, so the ray parameter
 // stays the world distance.
-bool raycastBox(const Transform& t, Vector3 center, Vector3 size, const Ray& ray, float maxDistance, float& distance,
-                Vector3& normal) {
+bool raycastBox(const Transform& t, Vector3 center, Vector3 size, const Ray& ray, float maxDistance,
+                float& distance, Vector3& normal) {
     if (degenerate(t)) return false;
     Matrix4x4 toLocal = t.worldToLocalMatrix();
     Vector3 o = toLocal.MultiplyPoint3x4(ray.origin);
@@ -114,11 +124,16 @@ Vector3 boxUnitInertia(const Transform& t, Vector3 size) {
 
 // ---- box (also the mesh collider's box) ----
 
-Bounds BoxShapeCollider::shapeBounds() const { return boxBounds(transform(), center, size); }
-bool BoxShapeCollider::raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const {
+Bounds BoxShapeCollider::shapeBounds() const {
+    return boxBounds(transform(), center, size);
+}
+bool BoxShapeCollider::raycastShape(const Ray& ray, float maxDistance, float& distance,
+                                    Vector3& normal) const {
     return raycastBox(transform(), center, size, ray, maxDistance, distance, normal);
 }
-Vector3 BoxShapeCollider::unitInertia() const { return boxUnitInertia(transform(), size); }
+Vector3 BoxShapeCollider::unitInertia() const {
+    return boxUnitInertia(transform(), size);
+}
 
 // ---- sphere ----
 

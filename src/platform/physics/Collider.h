@@ -22,7 +22,7 @@ struct RaycastHit {
 };
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
 
     // Taking part in ray casts right now: enabled, on an active object, neither pending destruction.
@@ -37,7 +37,7 @@ public:
     virtual Vector3 localCenter() const = 0;
     virtual Vector3 unitInertia() const = 0;
 
-protected:
+  protected:
     void colliderFields(FieldVisitor& v) { v.field("isTrigger", isTrigger); }
     virtual Bounds shapeBounds() const = 0;
     // Entry distance along a unit ray and the surface normal there.
@@ -47,7 +47,7 @@ protected:
 // A box in the object's local space, turned and scaled with the object: the shape shared by the box
 // collider and the branch's mesh collider.
 class BoxShapeCollider : public Collider {
-public:
+  public:
     Vector3 center;
     Vector3 size{1, 1, 1};
 
@@ -60,7 +60,7 @@ public:
     Vector3 localCenter() const override { return center; }
     Vector3 unitInertia() const override;
 
-protected:
+  protected:
     Bounds shapeBounds() const override;
     bool raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const override;
 };
@@ -72,7 +72,7 @@ class BoxCollider : public BoxShapeCollider {
 // A sphere whose radius grows with the largest axis of the object's scale.
 class SphereCollider : public Collider {
     ENGINE_COMPONENT(SphereCollider)
-public:
+  public:
     Vector3 center;
     float radius = 0.5f;
 
@@ -86,7 +86,7 @@ public:
     Vector3 unitInertia() const override;
     float worldRadius() const;
 
-protected:
+  protected:
     Bounds shapeBounds() const override;
     bool raycastShape(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const override;
 };

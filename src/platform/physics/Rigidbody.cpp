@@ -20,25 +20,43 @@ Collider* shapeOf(const GameObject& o) {
 }
 }  // namespace
 
-float Rigidbody::effectiveMass() const { return std::max(mass, 1e-7f); }
+float Rigidbody::effectiveMass() const {
+    return std::max(mass, 1e-7f);
+}
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (isKinematic) return;
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += force; break;
-        case ForceMode::Acceleration: pendingAcceleration_ += force; break;
-        case ForceMode::Impulse: pendingImpulse_ += force; break;
-        case ForceMode::VelocityChange: pendingVelocityChange_ += force; break;
+        case ForceMode::Force:
+            pendingForce_ += force;
+            break;
+        case ForceMode::Acceleration:
+            pendingAcceleration_ += force;
+            break;
+        case ForceMode::Impulse:
+            pendingImpulse_ += force;
+            break;
+        case ForceMode::VelocityChange:
+            pendingVelocityChange_ += force;
+            break;
     }
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (isKinematic) return;
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += torque; break;
-        case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; break;
-        case ForceMode::Impulse: pendingAngularImpulse_ += torque; break;
-        case ForceMode::VelocityChange: pendingAngularVelocityChange_ += torque; break;
+        case ForceMode::Force:
+            pendingTorque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            pendingAngularAcceleration_ += torque;
+            break;
+        case ForceMode::Impulse:
+            pendingAngularImpulse_ += torque;
+            break;
+        case ForceMode::VelocityChange:
+            pendingAngularVelocityChange_ += torque;
+            break;
     }
 }
 
@@ -47,7 +65,9 @@ Vector3 Rigidbody::centerOfMass() const {
     return c ? c->localCenter() : Vector3::zero();
 }
 
-Vector3 Rigidbody::worldCenterOfMass() const { return transform().TransformPoint(centerOfMass()); }
+Vector3 Rigidbody::worldCenterOfMass() const {
+    return transform().TransformPoint(centerOfMass());
+}
 
 Vector3 Rigidbody::inertiaTensor() const {
     Collider* c = shapeOf(gameObject());
@@ -76,7 +96,8 @@ void Rigidbody::step(float dt) {
         return;
     }
     float m = effectiveMass();
-    Vector3 accel = pendingForce_ / m + pendingAcceleration_ + (useGravity ? Physics::gravity : Vector3::zero());
+    Vector3 accel =
+        pendingForce_ / m + pendingAcceleration_ + (useGravity ? Physics::gravity : Vector3::zero());
     velocity += accel * dt + pendingImpulse_ / m + pendingVelocityChange_;
     angularVelocity += (angularFromTorque(pendingTorque_) + pendingAngularAcceleration_) * dt +
                        angularFromTorque(pendingAngularImpulse_) + pendingAngularVelocityChange_;
@@ -97,7 +118,8 @@ void Rigidbody::step(float dt) {
     Vector3 comLocal = centerOfMass();
     Vector3 com = t.TransformPoint(comLocal) + velocity * dt;
     Quaternion rot = t.rotation();
-    if (spin * dt > 0) rot = (Quaternion::AngleAxis(spin * dt * Mathf::Rad2Deg, angularVelocity) * rot).normalized();
+    if (spin * dt > 0)
+        rot = (Quaternion::AngleAxis(spin * dt * Mathf::Rad2Deg, angularVelocity) * rot).normalized();
     t.setRotation(rot);
     t.setPosition(com - rot * Vector3::Scale(comLocal, t.lossyScale()));
 }

@@ -11,7 +11,7 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Rigidbody : public Component {
     ENGINE_COMPONENT(Rigidbody)
-public:
+  public:
     float mass = 1;
     float drag = 0;
     float angularDrag = 0.05f;
@@ -36,19 +36,20 @@ public:
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
     void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
 
-    Vector3 centerOfMass() const;       // local
+    Vector3 centerOfMass() const;  // local
     Vector3 worldCenterOfMass() const;
-    Vector3 inertiaTensor() const;      // about the centre of mass, along the object's local axes
+    Vector3 inertiaTensor() const;  // about the centre of mass, along the object's local axes
 
     // One physics step of dt seconds; the physics system calls it.
     void step(float dt);
 
-private:
+  private:
     float effectiveMass() const;
     // World angular acceleration for a world torque.
     Vector3 angularFromTorque(Vector3 torque) const;
     Vector3 pendingForce_, pendingAcceleration_, pendingImpulse_, pendingVelocityChange_;
-    Vector3 pendingTorque_, pendingAngularAcceleration_, pendingAngularImpulse_, pendingAngularVelocityChange_;
+    Vector3 pendingTorque_, pendingAngularAcceleration_, pendingAngularImpulse_,
+        pendingAngularVelocityChange_;
     void clearPending();
 };
 

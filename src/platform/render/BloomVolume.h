@@ -7,7 +7,7 @@ namespace engine {
 
 class BloomVolume : public Component {
     ENGINE_COMPONENT(BloomVolume)
-public:
+  public:
     float intensity = 0.8f;
     float threshold = 0.7f;  // brightness (0..1) above which a pixel glows
 

@@ -50,7 +50,8 @@ int ImageRegistry::loadPng(const std::string& path) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
-        Log::error("cannot load image " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        Log::error("cannot load image " + path + ": " +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
         return 0;
     }
     Image img;

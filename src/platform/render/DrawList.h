@@ -18,7 +18,7 @@ struct Image {
 };
 
 class ImageRegistry {
-public:
+  public:
     // Returns the new id (> 0).
     static int add(Image image);
     static void update(int id, Image image);

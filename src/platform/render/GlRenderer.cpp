@@ -388,14 +388,16 @@ struct Texture {
     uint32_t version = 0;
 };
 
-Color shaded(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color shaded(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 }  // namespace
 
 struct GlRenderer::Impl {
     Stats stats;
-    GLuint meshProg = 0, skyProg = 0, weatherProg = 0, brightProg = 0, blurProg = 0, glowProg = 0, copyProg = 0,
-           overlayProg = 0, uiProg = 0;
+    GLuint meshProg = 0, skyProg = 0, weatherProg = 0, brightProg = 0, blurProg = 0, glowProg = 0,
+           copyProg = 0, overlayProg = 0, uiProg = 0;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     size_t uiVboSize = 0, uiIboSize = 0;
     GLuint whiteTex = 0, noiseTex = 0;
@@ -416,11 +418,12 @@ struct GlRenderer::Impl {
     } skyKey{};
 
     struct {
-        GLint model, normalMat, viewProj, inflate, color, unlit, camPos, ambSky, ambGround, lightCount, lightPos,
-            lightColor, lightDir, fog, fogRange;
+        GLint model, normalMat, viewProj, inflate, color, unlit, camPos, ambSky, ambGround, lightCount,
+            lightPos, lightColor, lightDir, fog, fogRange;
     } mu{};
     struct {
-        GLint invViewProj, camPos, top, horizon, ground, sunDir, sunColor, moonDir, moonColor, cloud, fog, time;
+        GLint invViewProj, camPos, top, horizon, ground, sunDir, sunColor, moonDir, moonColor, cloud, fog,
+            time;
     } su{};
 
     ~Impl() {
@@ -435,7 +438,8 @@ struct GlRenderer::Impl {
         bloomB.release();
         skyTarget.release();
         weatherTarget.release();
-        for (GLuint p : {meshProg, skyProg, weatherProg, brightProg, blurProg, glowProg, copyProg, overlayProg, uiProg})
+        for (GLuint p :
+             {meshProg, skyProg, weatherProg, brightProg, blurProg, glowProg, copyProg, overlayProg, uiProg})
             if (p) glDeleteProgram(p);
         GLuint vaos[] = {emptyVao, uiVao};
         glDeleteVertexArrays(2, vaos);
@@ -460,12 +464,12 @@ struct GlRenderer::Impl {
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data->vertices.size() * sizeof(MeshVertex)), data->vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data->vertices.size() * sizeof(MeshVertex)),
+                     data->vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data->indices.size() * sizeof(uint32_t)), data->indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data->indices.size() * sizeof(uint32_t)),
+                     data->indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -554,14 +558,16 @@ struct GlRenderer::Impl {
                             m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
                             m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
                 for (const MeshPart& part : g.parts) {
-                    const Material* mat = part.slot < int(r->materials.size()) ? &r->materials[size_t(part.slot)] : nullptr;
+                    const Material* mat =
+                        part.slot < int(r->materials.size()) ? &r->materials[size_t(part.slot)] : nullptr;
                     Color col;
                     int queue;
                     if (mat) {
                         col = mat->color;
                         queue = mat->renderQueue;
                     } else {
-                        const Material& fb = r->materials[size_t(std::min<int>(part.fallbackSlot, int(r->materials.size()) - 1))];
+                        const Material& fb = r->materials[size_t(
+                            std::min<int>(part.fallbackSlot, int(r->materials.size()) - 1))];
                         col = part.fallbackColor ? *part.fallbackColor : shaded(fb.color, part.fallbackShade);
                         queue = fb.renderQueue;
                     }
@@ -601,7 +607,8 @@ struct GlRenderer::Impl {
             } else {
                 P[0] = p.x, P[1] = p.y, P[2] = p.z, P[3] = l->type == LightType::Point ? 1.0f : 2.0f;
             }
-            C[0] = l->color.r * l->intensity, C[1] = l->color.g * l->intensity, C[2] = l->color.b * l->intensity;
+            C[0] = l->color.r * l->intensity, C[1] = l->color.g * l->intensity,
+            C[2] = l->color.b * l->intensity;
             C[3] = std::max(l->range, 1e-3f);
             D[0] = fwd.x, D[1] = fwd.y, D[2] = fwd.z;
             D[3] = std::cos(Mathf::Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
@@ -660,8 +667,10 @@ struct GlRenderer::Impl {
             }
             glUniformMatrix4fv(mu.model, 1, GL_FALSE, d.model.data());
             glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, d.normal);
-            const void* first = reinterpret_cast<const void*>(uintptr_t(d.part->firstIndex) * sizeof(uint32_t));
-            // Meshes wind clockwise on screen from the front in this left-handed view; a mirroring scale flips it.
+            const void* first =
+                reinterpret_cast<const void*>(uintptr_t(d.part->firstIndex) * sizeof(uint32_t));
+            // Meshes wind clockwise on screen from the front in this left-handed view; a mirroring scale
+            // flips it.
             if (d.outline) {
                 Color oc = d.outline->outlineColor;
                 glFrontFace(d.mirrored ? GL_CCW : GL_CW);
@@ -712,16 +721,17 @@ struct GlRenderer::Impl {
                                 sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b, sky.groundColor.r,
                                 sky.groundColor.g, sky.groundColor.b, sun.x, sun.y, sun.z, sky.sunColor.r,
                                 sky.sunColor.g, sky.sunColor.b, sky.sunColor.a, moon.x, moon.y, moon.z,
-                                sky.moonColor.r, sky.moonColor.g, sky.moonColor.b, sky.moonColor.a,
-                                cloud.r, cloud.g, cloud.b, Mathf::Clamp01(sky.cloudCover),
-                                sky.fogColor.r, sky.fogColor.g, sky.fogColor.b, Mathf::Clamp01(sky.fog),
+                                sky.moonColor.r, sky.moonColor.g, sky.moonColor.b, sky.moonColor.a, cloud.r,
+                                cloud.g, cloud.b, Mathf::Clamp01(sky.cloudCover), sky.fogColor.r,
+                                sky.fogColor.g, sky.fogColor.b, Mathf::Clamp01(sky.fog),
                                 // Clouds drift slowly; a tenth of a second between redraws does not show.
                                 std::floor(Time::time * 10) / 10};
         static_assert(sizeof values == sizeof key.values);
         std::copy(std::begin(values), std::end(values), key.values);
         key.w = sw;
         key.h = sh;
-        if (skyTarget.fbo && skyTarget.w == sw && skyTarget.h == sh && std::memcmp(&key, &skyKey, sizeof key) == 0)
+        if (skyTarget.fbo && skyTarget.w == sw && skyTarget.h == sh &&
+            std::memcmp(&key, &skyKey, sizeof key) == 0)
             return;
         skyKey = key;
         skyTarget.ensure(sw, sh, false);
@@ -863,7 +873,8 @@ struct GlRenderer::Impl {
             if (b.indexCount == 0) continue;
             if (b.scissor.width >= 0) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(b.scissor.x, b.scissor.y, std::max(b.scissor.width, 0), std::max(b.scissor.height, 0));
+                glScissor(b.scissor.x, b.scissor.y, std::max(b.scissor.width, 0),
+                          std::max(b.scissor.height, 0));
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -881,7 +892,9 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats; }
+const GlRenderer::Stats& GlRenderer::stats() const {
+    return impl_->stats;
+}
 
 std::string GlRenderer::init() {
     Impl& s = *impl_;
@@ -906,13 +919,13 @@ std::string GlRenderer::init() {
         if (!p.prog) return err;
     }
     auto mu = [&](const char* n) { return glGetUniformLocation(s.meshProg, n); };
-    s.mu = {mu("uModel"),    mu("uNormalMat"),  mu("uViewProj"),    mu("uInflate"),  mu("uColor"),
-            mu("uUnlit"),    mu("uCamPos"),     mu("uAmbSky"),      mu("uAmbGround"), mu("uLightCount"),
-            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"),    mu("uFog"),
-            mu("uFogRange")};
+    s.mu = {mu("uModel"),    mu("uNormalMat"),  mu("uViewProj"), mu("uInflate"),   mu("uColor"),
+            mu("uUnlit"),    mu("uCamPos"),     mu("uAmbSky"),   mu("uAmbGround"), mu("uLightCount"),
+            mu("uLightPos"), mu("uLightColor"), mu("uLightDir"), mu("uFog"),       mu("uFogRange")};
     auto su = [&](const char* n) { return glGetUniformLocation(s.skyProg, n); };
-    s.su = {su("uInvViewProj"), su("uCamPos"),   su("uTop"),       su("uHorizon"), su("uGround"), su("uSunDir"),
-            su("uSunColor"),    su("uMoonDir"),  su("uMoonColor"), su("uCloud"),   su("uFog"),    su("uTime")};
+    s.su = {su("uInvViewProj"), su("uCamPos"), su("uTop"),      su("uHorizon"),
+            su("uGround"),      su("uSunDir"), su("uSunColor"), su("uMoonDir"),
+            su("uMoonColor"),   su("uCloud"),  su("uFog"),      su("uTime")};
 
     glGenVertexArrays(1, &s.emptyVao);
     glGenVertexArrays(1, &s.uiVao);
@@ -922,11 +935,14 @@ std::string GlRenderer::init() {
     glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, r)));
     glBindVertexArray(0);
 
     std::vector<uint8_t> noise(64 * 64);
@@ -951,7 +967,8 @@ std::string GlRenderer::init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (GLenum e = glGetError(); e != GL_NO_ERROR) return "OpenGL error " + std::to_string(e) + " while setting up";
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        return "OpenGL error " + std::to_string(e) + " while setting up";
     return "";
 }
 

@@ -13,7 +13,7 @@ class Scene;
 namespace engine::render {
 
 class GlRenderer {
-public:
+  public:
     GlRenderer();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -32,7 +32,7 @@ public:
     };
     const Stats& stats() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -11,7 +11,7 @@ enum class LightType { Directional, Point, Spot };
 
 class Light : public Component {
     ENGINE_COMPONENT(Light)
-public:
+  public:
     LightType type = LightType::Directional;
     Color color{1, 0.97f, 0.92f, 1};
     float intensity = 1;

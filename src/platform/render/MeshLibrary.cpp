@@ -23,7 +23,7 @@ struct Style {
 
 // Accumulates primitives, each placed by a translation, rotation and scale, into per-style index runs.
 class Builder {
-public:
+  public:
     explicit Builder(int segments) : seg_(std::clamp(segments, 6, 64)) {}
 
     int segments() const { return seg_; }
@@ -61,9 +61,9 @@ public:
         };
         // u x v = n, so the quads wind outward.
         static const Face faces[] = {
-            {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+            {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
         };
         Vector3 h = size * 0.5f;
         for (auto& f : faces) {
@@ -110,8 +110,10 @@ public:
         }
         for (int j = 0; j < seg_; ++j) {
             uint32_t a = ring[size_t(j)], b = ring[size_t((j + 1) % seg_)];
-            if (up) tri(centre, b, a);
-            else tri(centre, a, b);
+            if (up)
+                tri(centre, b, a);
+            else
+                tri(centre, a, b);
         }
     }
     void sphere(float r) {
@@ -185,12 +187,15 @@ public:
             std::vector<uint32_t> ring;
             for (int j = 0; j < seg_; ++j) {
                 float th = kTau * float(j) / float(seg_);
-                ring.push_back(vertex(path[i] + (normals[i] * std::cos(th) + binormals[i] * std::sin(th)) * radii[i], nn));
+                ring.push_back(vertex(
+                    path[i] + (normals[i] * std::cos(th) + binormals[i] * std::sin(th)) * radii[i], nn));
             }
             for (int j = 0; j < seg_; ++j) {
                 uint32_t a = ring[size_t(j)], b = ring[size_t((j + 1) % seg_)];
-                if (end) tri(centre, b, a);
-                else tri(centre, a, b);
+                if (end)
+                    tri(centre, b, a);
+                else
+                    tri(centre, a, b);
             }
         };
         if (capStart) cap(0, false);
@@ -262,7 +267,7 @@ public:
         return m;
     }
 
-private:
+  private:
     static void smoothNormals(std::vector<MeshVertex>& verts) {
         struct Key {
             long x, y, z;
@@ -317,7 +322,8 @@ const Color kBeakOrange{0.96f, 0.64f, 0.22f, 1};
 const Color kEyeDark{0.08f, 0.08f, 0.1f, 1};
 
 // Leafy lumps: a core ellipsoid with blobs around its surface, alternating two material slots.
-void crownBlobs(Builder& b, Vector3 centre, Vector3 radii, int blobs, float lumpiness, uint32_t seed, int altSlot) {
+void crownBlobs(Builder& b, Vector3 centre, Vector3 radii, int blobs, float lumpiness, uint32_t seed,
+                int altSlot) {
     Lcg rng{seed * 2654435761u + 1};
     b.style({0});
     b.ellipsoidAt(centre, radii * 0.8f);
@@ -398,7 +404,8 @@ const std::map<std::string, ShapeDef>& shapes() {
                   b.style({1, 0, 1, kLeafGreen});
                   Lcg rng{seed};
                   for (int i = 0; i < 3; ++i) {
-                      Vector3 off{(rng.next() - 0.5f) * leaf, (rng.next() - 0.2f) * leaf * 0.8f, (rng.next() - 0.5f) * leaf};
+                      Vector3 off{(rng.next() - 0.5f) * leaf, (rng.next() - 0.2f) * leaf * 0.8f,
+                                  (rng.next() - 0.5f) * leaf};
                       b.ellipsoidAt(at + off, {leaf * 0.6f, leaf * 0.45f, leaf * 0.6f});
                   }
                   b.style({0});
@@ -422,8 +429,17 @@ const std::map<std::string, ShapeDef>& shapes() {
                          uint32_t(std::max(0.0f, p("seed"))), 1);
           }}},
         {"bird",
-         {{{"bodyLength", 1}, {"bodyWidth", 1}, {"bodyHeight", 1}, {"head", 1}, {"beak", 0.16f},
-           {"beakWidth", 1}, {"crest", 0}, {"tail", 0.4f}, {"tailUp", 0.35f}, {"tailWidth", 1}, {"wings", 1},
+         {{{"bodyLength", 1},
+           {"bodyWidth", 1},
+           {"bodyHeight", 1},
+           {"head", 1},
+           {"beak", 0.16f},
+           {"beakWidth", 1},
+           {"crest", 0},
+           {"tail", 0.4f},
+           {"tailUp", 0.35f},
+           {"tailWidth", 1},
+           {"wings", 1},
            {"belly", 1}},
           [](Builder& b, const ShapeRequest& r, auto& p) {
               const float bl = p("bodyLength"), bw = p("bodyWidth"), bh = p("bodyHeight"), hs = p("head");
@@ -433,7 +449,8 @@ const std::map<std::string, ShapeDef>& shapes() {
               b.style({0});
               b.ellipsoidAt(body, bodyR, Quaternion::LookRotation({0, 0.27f, 1}));
               if (p("belly") > 0)
-                  b.ellipsoidAt(body + Vector3{0, -0.06f * bh, 0.1f * bl}, Vector3::Scale(bodyR, {0.82f, 0.78f, 0.8f}));
+                  b.ellipsoidAt(body + Vector3{0, -0.06f * bh, 0.1f * bl},
+                                Vector3::Scale(bodyR, {0.82f, 0.78f, 0.8f}));
               float headR = 0.2f * hs;
               Vector3 head = body + Vector3{0, 0.26f * bh + headR * 0.5f, 0.2f * bl};
               b.ellipsoidAt(head, {headR, headR, headR});
@@ -447,9 +464,11 @@ const std::map<std::string, ShapeDef>& shapes() {
 
               b.style({1, 0, 1, kBeakOrange});
               Vector3 beakBase = head + Vector3{0, -0.03f * hs, headR * 0.8f};
-              b.coneAt(beakBase, beakBase + Vector3{0, -0.02f, 0.02f + p("beak")}, 0.065f * hs * p("beakWidth"));
+              b.coneAt(beakBase, beakBase + Vector3{0, -0.02f, 0.02f + p("beak")},
+                       0.065f * hs * p("beakWidth"));
               for (float sx : {-1.0f, 1.0f}) {
-                  b.cylinderAt({sx * 0.09f * bw, 0.01f, 0.02f}, {sx * 0.09f * bw, legH + 0.08f, 0.02f}, 0.022f);
+                  b.cylinderAt({sx * 0.09f * bw, 0.01f, 0.02f}, {sx * 0.09f * bw, legH + 0.08f, 0.02f},
+                               0.022f);
                   b.boxAt({sx * 0.09f * bw, 0.01f, 0.05f}, {0.06f, 0.02f, 0.14f});
               }
 
@@ -466,14 +485,16 @@ const std::map<std::string, ShapeDef>& shapes() {
               if (p("tail") > 0) {
                   Vector3 dir = Vector3{0, p("tailUp"), -1}.normalized();
                   Vector3 root = body + Vector3{0, 0.02f, -bodyR.z * 0.8f};
-                  b.ellipsoidAt(root + dir * (p("tail") * 0.5f), {0.13f * bw * p("tailWidth"), 0.035f, p("tail") * 0.5f},
+                  b.ellipsoidAt(root + dir * (p("tail") * 0.5f),
+                                {0.13f * bw * p("tailWidth"), 0.035f, p("tail") * 0.5f},
                                 Quaternion::LookRotation(dir));
               }
               if (p("wings") > 0) {
                   float w = p("wings");
                   for (float sx : {-1.0f, 1.0f})
                       b.ellipsoidAt(body + Vector3{sx * bodyR.x * 0.9f, 0.04f, -0.05f},
-                                    {0.06f, 0.19f * bh * w, 0.3f * bl * w}, Quaternion::LookRotation({0, 0.3f, 1}));
+                                    {0.06f, 0.19f * bh * w, 0.3f * bl * w},
+                                    Quaternion::LookRotation({0, 0.3f, 1}));
               }
           }}},
     };
@@ -490,7 +511,8 @@ std::optional<MeshData> MeshLibrary::build(const ShapeRequest& req, std::string&
     }
     const ShapeDef& def = it->second;
     for (auto& [name, value] : req.params) {
-        bool known = std::any_of(def.params.begin(), def.params.end(), [&](auto& p) { return p.first == name; });
+        bool known =
+            std::any_of(def.params.begin(), def.params.end(), [&](auto& p) { return p.first == name; });
         if (!known) {
             std::string names;
             for (auto& p : def.params) names += (names.empty() ? "" : ", ") + p.first;

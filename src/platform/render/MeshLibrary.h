@@ -47,7 +47,7 @@ struct ShapeRequest {
 };
 
 class MeshLibrary {
-public:
+  public:
     // The mesh, or nullopt with `error` saying why (unknown shape or parameter).
     static std::optional<MeshData> build(const ShapeRequest& request, std::string& error);
     static std::vector<std::string> shapeNames();

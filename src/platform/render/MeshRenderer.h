@@ -54,7 +54,7 @@ struct Material {
 
 class MeshRenderer : public Component {
     ENGINE_COMPONENT(MeshRenderer)
-public:
+  public:
     std::string shape = "box";
     Vector3 size{1, 1, 1};
     int segments = 16;
@@ -77,7 +77,7 @@ public:
 // component is enabled (switch it with setEnabled).
 class Outline : public Component {
     ENGINE_COMPONENT(Outline)
-public:
+  public:
     Color outlineColor{1.0f, 0.93f, 0.35f, 1};
     float outlineWidth = 0.035f;  // scene units, grown out along the surface normals
 

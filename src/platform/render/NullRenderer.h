@@ -5,12 +5,12 @@
 namespace engine::render {
 
 class NullRenderer : public Renderer {
-public:
+  public:
     explicit NullRenderer(std::string reason) : reason_(std::move(reason)) {}
     std::string renderFrame(Scene&, int, int) override { return reason_; }
     std::string readPixels(std::vector<uint8_t>&, int&, int&) override { return reason_; }
 
-private:
+  private:
     std::string reason_;
 };
 

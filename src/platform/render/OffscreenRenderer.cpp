@@ -3,7 +3,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
-
 #include <dlfcn.h>
 #include <link.h>
 
@@ -31,7 +30,7 @@ void keepGraphicsDriverLoaded() {
 }
 
 class OffscreenRenderer : public Renderer {
-public:
+  public:
     ~OffscreenRenderer() override {
         if (display_ == EGL_NO_DISPLAY) return;
         if (context_ != EGL_NO_CONTEXT) {
@@ -60,8 +59,18 @@ public:
         }
         keepGraphicsDriverLoaded();
         if (!eglBindAPI(EGL_OPENGL_ES_API)) return "EGL has no OpenGL ES";
-        const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        const EGLint configAttrs[] = {EGL_SURFACE_TYPE,
+                                      EGL_PBUFFER_BIT,
+                                      EGL_RENDERABLE_TYPE,
+                                      EGL_OPENGL_ES3_BIT,
+                                      EGL_RED_SIZE,
+                                      8,
+                                      EGL_GREEN_SIZE,
+                                      8,
+                                      EGL_BLUE_SIZE,
+                                      8,
+                                      EGL_ALPHA_SIZE,
+                                      8,
                                       EGL_NONE};
         EGLConfig config;
         EGLint count = 0;
@@ -74,7 +83,8 @@ public:
         const EGLint contextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
         context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttrs);
         if (context_ == EGL_NO_CONTEXT) return "no OpenGL ES 3 context";
-        if (!eglMakeCurrent(display_, surface_, surface_, context_)) return "the OpenGL ES 3 context cannot be made current";
+        if (!eglMakeCurrent(display_, surface_, surface_, context_))
+            return "the OpenGL ES 3 context cannot be made current";
         return "";
     }
 
@@ -122,7 +132,8 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw_.data());
-        if (GLenum e = glGetError(); e != GL_NO_ERROR) return "reading the frame failed (OpenGL error " + std::to_string(e) + ")";
+        if (GLenum e = glGetError(); e != GL_NO_ERROR)
+            return "reading the frame failed (OpenGL error " + std::to_string(e) + ")";
         // GL rows run bottom up.
         rgba.resize(raw_.size());
         for (int y = 0; y < height_; ++y)
@@ -132,7 +143,7 @@ public:
         return "";
     }
 
-private:
+  private:
     void releaseFbo() {
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
         if (rb_[0]) glDeleteRenderbuffers(2, rb_);

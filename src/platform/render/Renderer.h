@@ -13,7 +13,7 @@ class Scene;
 namespace engine::render {
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     // Draws a frame of the scene and its UI at width x height; "" or why it could not.
     virtual std::string renderFrame(Scene& scene, int width, int height) = 0;

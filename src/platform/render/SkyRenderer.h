@@ -8,12 +8,12 @@ namespace engine {
 
 class SkyRenderer : public Component {
     ENGINE_COMPONENT(SkyRenderer)
-public:
+  public:
     Color topColor{0.33f, 0.62f, 0.95f, 1};
     Color horizonColor{0.78f, 0.9f, 1.0f, 1};
     Color groundColor{0.55f, 0.6f, 0.5f, 1};  // below the horizon, and the light bounced from below
-    Vector3 sunDirection{0.3f, 0.6f, 0.75f};   // toward the sun
-    Color sunColor{1, 0.95f, 0.8f, 1};          // alpha 0 hides the disc
+    Vector3 sunDirection{0.3f, 0.6f, 0.75f};  // toward the sun
+    Color sunColor{1, 0.95f, 0.8f, 1};        // alpha 0 hides the disc
     Vector3 moonDirection{-0.4f, 0.5f, 0.8f};
     Color moonColor{0.9f, 0.92f, 1, 0};
     float cloudCover = 0.3f;  // 0 clear .. 1 overcast

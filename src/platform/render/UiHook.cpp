@@ -10,7 +10,9 @@ UiDrawListBuilder& builder() {
 }
 }  // namespace
 
-void UiHook::set(UiDrawListBuilder b) { builder() = std::move(b); }
+void UiHook::set(UiDrawListBuilder b) {
+    builder() = std::move(b);
+}
 
 void UiHook::build(Scene& scene, UiDrawList& out) {
     out.clear();

@@ -15,7 +15,7 @@ namespace engine::render {
 using UiDrawListBuilder = std::function<void(Scene& scene, UiDrawList& out)>;
 
 class UiHook {
-public:
+  public:
     // Replaces the builder; an empty function removes it.
     static void set(UiDrawListBuilder builder);
     // Fills `out` (cleared first); leaves it empty without a builder.

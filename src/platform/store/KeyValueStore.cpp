@@ -23,7 +23,7 @@ KeyValueStore* current = nullptr;
 
 // Serialises saves of processes sharing one data directory.
 class DirLock {
-public:
+  public:
     explicit DirLock(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
@@ -35,7 +35,7 @@ public:
         }
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 }  // namespace
@@ -44,7 +44,9 @@ KeyValueStore& KeyValueStore::instance() {
     static KeyValueStore fallback;
     return current ? *current : fallback;
 }
-void KeyValueStore::setInstance(KeyValueStore* s) { current = s; }
+void KeyValueStore::setInstance(KeyValueStore* s) {
+    current = s;
+}
 
 bool KeyValueStore::open(const std::string& dir) {
     std::lock_guard lock(mutex_);
@@ -62,13 +64,18 @@ bool KeyValueStore::open(const std::string& dir) {
         auto j = nlohmann::json::parse(ss.str());
         if (!j.is_object()) throw std::runtime_error("not an object");
         for (auto& [k, v] : j.items()) {
-            if (!v.is_object() || !v.contains("type") || !v.contains("value")) throw std::runtime_error("bad entry " + k);
+            if (!v.is_object() || !v.contains("type") || !v.contains("value"))
+                throw std::runtime_error("bad entry " + k);
             std::string t = v["type"].get<std::string>();
             Value val{Value::Kind::Int};
-            if (t == "int") val = Value{Value::Kind::Int, v["value"].get<int>()};
-            else if (t == "float") val = Value{Value::Kind::Float, 0, v["value"].get<float>()};
-            else if (t == "string") val = Value{Value::Kind::Text, 0, 0, v["value"].get<std::string>()};
-            else throw std::runtime_error("bad type of " + k);
+            if (t == "int")
+                val = Value{Value::Kind::Int, v["value"].get<int>()};
+            else if (t == "float")
+                val = Value{Value::Kind::Float, 0, v["value"].get<float>()};
+            else if (t == "string")
+                val = Value{Value::Kind::Text, 0, 0, v["value"].get<std::string>()};
+            else
+                throw std::runtime_error("bad type of " + k);
             values_[k] = val;
         }
         return true;
@@ -76,7 +83,9 @@ bool KeyValueStore::open(const std::string& dir) {
         why = e.what();
     }
     values_.clear();
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::string aside = path_ + ".corrupt-" + std::to_string(stamp);
     fs::rename(path_, aside, ec);
     Log::error("The save file " + path_ + " could not be read (" + why + "); it was kept as " + aside +
@@ -128,9 +137,12 @@ nlohmann::json KeyValueStore::toJson() const {
     std::lock_guard lock(mutex_);
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) {
-        if (v.kind == Value::Kind::Int) j[k] = v.i;
-        else if (v.kind == Value::Kind::Float) j[k] = v.f;
-        else j[k] = v.s;
+        if (v.kind == Value::Kind::Int)
+            j[k] = v.i;
+        else if (v.kind == Value::Kind::Float)
+            j[k] = v.f;
+        else
+            j[k] = v.s;
     }
     return j;
 }
@@ -140,9 +152,12 @@ bool KeyValueStore::Save() {
     if (path_.empty()) return true;  // in-memory store
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) {
-        if (v.kind == Value::Kind::Int) j[k] = {{"type", "int"}, {"value", v.i}};
-        else if (v.kind == Value::Kind::Float) j[k] = {{"type", "float"}, {"value", v.f}};
-        else j[k] = {{"type", "string"}, {"value", v.s}};
+        if (v.kind == Value::Kind::Int)
+            j[k] = {{"type", "int"}, {"value", v.i}};
+        else if (v.kind == Value::Kind::Float)
+            j[k] = {{"type", "float"}, {"value", v.f}};
+        else
+            j[k] = {{"type", "string"}, {"value", v.s}};
     }
     std::string text = j.dump(2);
     DirLock dirLock(path_ + ".lock");

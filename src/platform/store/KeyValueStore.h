@@ -12,7 +12,7 @@
 namespace engine {
 
 class KeyValueStore {
-public:
+  public:
     // An in-memory store (no file) until open() is called.
     KeyValueStore() = default;
 
@@ -39,7 +39,7 @@ public:
     // Replaces the singleton (tests and the app set theirs up).
     static void setInstance(KeyValueStore* store);
 
-private:
+  private:
     struct Value {
         enum class Kind { Int, Float, Text } kind;
         int i = 0;

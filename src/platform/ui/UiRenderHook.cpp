@@ -4,9 +4,8 @@
 
 namespace {
 const bool hooked = [] {
-    engine::render::UiHook::set([](engine::Scene& scene, engine::render::UiDrawList& out) {
-        engine::ui::BuildDrawList(scene, out);
-    });
+    engine::render::UiHook::set(
+        [](engine::Scene& scene, engine::render::UiDrawList& out) { engine::ui::BuildDrawList(scene, out); });
     return true;
 }();
 }  // namespace

@@ -1,7 +1,8 @@
+#include "platform/audio/AudioClip.h"
+
 #include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 

@@ -1,3 +1,5 @@
+#include "platform/audio/AudioSource.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
 #include "platform/audio/Audio.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudio.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"

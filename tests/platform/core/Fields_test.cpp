@@ -23,7 +23,7 @@ struct Entry {
 
 class Holder : public Component {
     ENGINE_COMPONENT(Holder)
-public:
+  public:
     int number = 7;
     float ratio = 0.5f;
     bool flag = false;
@@ -62,7 +62,9 @@ ENGINE_ENUM_NAMES(Kind, {Kind::small, "small"}, {Kind::large, "large"})
 ENGINE_REGISTER(Holder)
 
 namespace {
-json parse(const char* text) { return json::parse(text); }
+json parse(const char* text) {
+    return json::parse(text);
+}
 
 const char* kScene = R"({"objects": [
   {"name": "Board", "components": [{"type": "Holder", "number": 3, "ratio": 1.25, "flag": true, "text": "board",
@@ -116,11 +118,16 @@ TEST(Fields, LoaderReportsMistakesClearly) {
         const char* expected;
     };
     Case cases[] = {
-        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "unknown component type \"Nope\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "other": "Missing"}]}]})", "reference not found"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "numbr": 1}]}]})", "unknown field \"numbr\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "kind": "huge"}]}]})", "unknown enum name"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "number": "x"}]}]})", "expected a number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "unknown component type \"Nope\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "other": "Missing"}]}]})",
+         "reference not found"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "numbr": 1}]}]})",
+         "unknown field \"numbr\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "kind": "huge"}]}]})",
+         "unknown enum name"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "number": "x"}]}]})",
+         "expected a number"},
         {R"({"objects": [{"name": "A", "parent": "Nowhere"}]})", "parent \"Nowhere\" not found"},
         {R"({"things": []})", "expected {\"objects\""},
     };
@@ -143,10 +150,10 @@ TEST(Fields, CloneRemapsReferencesInsideTheSubtreeAndKeepsOthers) {
     auto* h = clone->GetComponent<Holder>();
     GameObject* wing = clone->find("Wing");
     ASSERT_NE(wing, nullptr);
-    EXPECT_EQ(h->other.get(), wing);                      // inside: remapped
-    EXPECT_EQ(h->peer.get(), h);                          // itself: remapped
+    EXPECT_EQ(h->other.get(), wing);  // inside: remapped
+    EXPECT_EQ(h->peer.get(), h);      // itself: remapped
     EXPECT_EQ(h->list[0].get(), wing);
-    EXPECT_EQ(h->list[1].get(), board);                   // outside: kept
+    EXPECT_EQ(h->list[1].get(), board);  // outside: kept
     EXPECT_EQ(clone->parent(), board);
     EXPECT_EQ(scene.find("Board/Bird(Clone)"), clone);
 

@@ -1,9 +1,10 @@
+#include "platform/core/GameObject.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -15,7 +16,7 @@ std::vector<std::string> journal;
 
 class Probe : public Component {
     ENGINE_COMPONENT(Probe)
-public:
+  public:
     std::string label = "p";
     void fields(FieldVisitor& v) override { v.field("label", label); }
     void Awake() override { journal.push_back(label + ".Awake"); }
@@ -29,7 +30,7 @@ public:
 
 class Thrower : public Component {
     ENGINE_COMPONENT(Thrower)
-public:
+  public:
     void Update() override { throw std::runtime_error("boom"); }
 };
 
@@ -42,7 +43,7 @@ Probe* addProbe(GameObject* o, const std::string& label) {
 }
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal.clear(); }
     Scene scene;
 };
@@ -66,8 +67,8 @@ TEST_F(Lifecycle, SceneBuildRunsAwakeEnableThenStartBeforeUpdateInSceneOrder) {
     journal.clear();
     scene.tick(0.1f);
     scene.tick(0.1f);
-    EXPECT_EQ(journal, (Journal{"a.Start", "b.Start", "c.Start", "a.Update", "b.Update", "c.Update", "a.Update",
-                                "b.Update", "c.Update"}));
+    EXPECT_EQ(journal, (Journal{"a.Start", "b.Start", "c.Start", "a.Update", "b.Update", "c.Update",
+                                "a.Update", "b.Update", "c.Update"}));
 }
 
 TEST_F(Lifecycle, InactiveAtLoadAwakesOnFirstActivationAndToggles) {

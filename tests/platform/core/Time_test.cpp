@@ -1,3 +1,5 @@
+#include "platform/core/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,14 +9,13 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Time.h"
 
 using namespace engine;
 
 namespace {
 class Ticker : public Component {
     ENGINE_COMPONENT(Ticker)
-public:
+  public:
     std::vector<float> ticks;
     std::vector<std::string> steps;
     std::any seen;
@@ -60,7 +61,7 @@ public:
 ENGINE_REGISTER(Ticker)
 
 class TimeTest : public ::testing::Test {
-protected:
+  protected:
     Scene scene;
     Ticker* t = scene.createObject("T")->AddComponent<Ticker>();
     void run(int frames, float dt = 0.1f) {

@@ -1,3 +1,5 @@
+#include "platform/math/Vector.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "platform/core/Time.h"
 #include "platform/math/Camera.h"
 #include "platform/math/Mathf.h"
-#include "platform/math/Vector.h"
 
 using namespace engine;
 
@@ -47,9 +48,7 @@ TEST(Mathf, DeltaAngleIsTheShortestSignedDifference) {
         {10, 370, 0},     // whole turns drop out
         {-720, 45, 45},   //
         {0, 540, 180},    //
-        {45.5f, 45.5f, 0},
-        {270, 90, 180},
-        {-90, 90, 180},
+        {45.5f, 45.5f, 0}, {270, 90, 180}, {-90, 90, 180},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Mathf::DeltaAngle(c.current, c.target), c.want, kEps) << c.current << " -> " << c.target;
@@ -69,11 +68,9 @@ TEST(Vector3Test, NormalisedIsZeroAtOrBelowTheThreshold) {
         Vector3 v, want;
     };
     const Case cases[] = {
-        {{3, 4, 0}, {0.6f, 0.8f, 0}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{1e-5f, 0, 0}, {0, 0, 0}},   // exactly the threshold
-        {{0, 9e-6f, 0}, {0, 0, 0}},
-        {{0, 0, 1.2e-5f}, {0, 0, 1}},  // just above it
+        {{3, 4, 0}, {0.6f, 0.8f, 0}}, {{0, 0, 0}, {0, 0, 0}},
+        {{1e-5f, 0, 0}, {0, 0, 0}},                                  // exactly the threshold
+        {{0, 9e-6f, 0}, {0, 0, 0}},   {{0, 0, 1.2e-5f}, {0, 0, 1}},  // just above it
         {{-2, 0, 0}, {-1, 0, 0}},
     };
     for (const Case& c : cases) expectVec(c.v.normalized(), c.want, 1e-6f, str(c.v));
@@ -87,14 +84,15 @@ TEST(Vector3Test, MoveTowardsStopsAtTheTarget) {
     };
     const Case cases[] = {
         {{0, 0, 0}, {10, 0, 0}, 3, {3, 0, 0}},
-        {{0, 0, 0}, {10, 0, 0}, 10, {10, 0, 0}},   // exactly the distance
-        {{0, 0, 0}, {10, 0, 0}, 25, {10, 0, 0}},   // never past it
-        {{1, 2, 3}, {1, 2, 3}, 1, {1, 2, 3}},      // already there
+        {{0, 0, 0}, {10, 0, 0}, 10, {10, 0, 0}},  // exactly the distance
+        {{0, 0, 0}, {10, 0, 0}, 25, {10, 0, 0}},  // never past it
+        {{1, 2, 3}, {1, 2, 3}, 1, {1, 2, 3}},     // already there
         {{0, 0, 0}, {3, 4, 0}, 2.5f, {1.5f, 2, 0}},
         {{0, 0, 0}, {10, 0, 0}, 0, {0, 0, 0}},
     };
     for (const Case& c : cases)
-        expectVec(Vector3::MoveTowards(c.current, c.target, c.maxDelta), c.want, kEps, str(c.current) + "->" + str(c.target));
+        expectVec(Vector3::MoveTowards(c.current, c.target, c.maxDelta), c.want, kEps,
+                  str(c.current) + "->" + str(c.target));
 }
 
 TEST(Vector3Test, RotateTowardsTurnsByAtMostTheAngleAndKeepsTheLength) {
@@ -112,7 +110,8 @@ TEST(Vector3Test, RotateTowardsTurnsByAtMostTheAngleAndKeepsTheLength) {
         {{0, 0, 1}, {1, 0, 0}, Mathf::PI / 2, {1, 0, 0}},  // exactly the angle
     };
     for (const Case& c : cases)
-        expectVec(Vector3::RotateTowards(c.current, c.target, c.maxRadians, 0), c.want, kEps, str(c.current) + "->" + str(c.target));
+        expectVec(Vector3::RotateTowards(c.current, c.target, c.maxRadians, 0), c.want, kEps,
+                  str(c.current) + "->" + str(c.target));
 
     // Opposite directions: turns off the line through some perpendicular, by the angle asked.
     Vector3 v = Vector3::RotateTowards({1, 0, 0}, {-1, 0, 0}, Mathf::PI / 2, 0);
@@ -125,18 +124,18 @@ TEST(QuaternionTest, EulerAppliesZThenXThenY) {
         Vector3 euler, v, want;
     };
     const Case cases[] = {
-        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},     // left-handed: yaw 90 turns forward to the right
-        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},    // pitch 90 turns forward down
-        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},     // roll 90 turns right up
-        {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},   // X before Y (Y first would give right)
-        {{0, 90, 90}, {0, 1, 0}, {0, 0, 1}},    // Z before Y
-        {{90, 0, 90}, {0, 1, 0}, {-1, 0, 0}},   // Z before X
+        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // left-handed: yaw 90 turns forward to the right
+        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // pitch 90 turns forward down
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},    // roll 90 turns right up
+        {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},  // X before Y (Y first would give right)
+        {{0, 90, 90}, {0, 1, 0}, {0, 0, 1}},   // Z before Y
+        {{90, 0, 90}, {0, 1, 0}, {-1, 0, 0}},  // Z before X
     };
     for (const Case& c : cases) expectVec(Quaternion::Euler(c.euler) * c.v, c.want, kEps, str(c.euler));
     expectRot(Quaternion::Euler(0, 90, 0), {0, std::sqrt(0.5f), 0, std::sqrt(0.5f)});
-    expectRot(Quaternion::Euler(30, 45, 60),
-              Quaternion::AngleAxis(45, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
-                  Quaternion::AngleAxis(60, Vector3::forward()));
+    expectRot(Quaternion::Euler(30, 45, 60), Quaternion::AngleAxis(45, Vector3::up()) *
+                                                 Quaternion::AngleAxis(30, Vector3::right()) *
+                                                 Quaternion::AngleAxis(60, Vector3::forward()));
 }
 
 TEST(QuaternionTest, EulerAnglesRoundTripInto0To360) {
@@ -148,7 +147,7 @@ TEST(QuaternionTest, EulerAnglesRoundTripInto0To360) {
         {{30, 45, 60}, {30, 45, 60}},
         {{-30, 0, 0}, {330, 0, 0}},
         {{10, -100, 200}, {10, 260, 200}},
-        {{89.5f, 20, 10}, {89.5f, 20, 10}},    // close to straight down, not snapped
+        {{89.5f, 20, 10}, {89.5f, 20, 10}},  // close to straight down, not snapped
         {{-89.5f, 300, 5}, {270.5f, 300, 5}},
         {{45, 270, 359}, {45, 270, 359}},
         {{0, 720, 0}, {0, 0, 0}},
@@ -173,19 +172,16 @@ TEST(QuaternionTest, LookRotationPointsZAlongTheDirectionWithYUp) {
         Vector3 forward, wantEuler;
     };
     const Case cases[] = {
-        {{0, 0, 1}, {0, 0, 0}},
-        {{1, 0, 0}, {0, 90, 0}},
-        {{0, 0, -1}, {0, 180, 0}},
-        {{-1, 0, 0}, {0, 270, 0}},
-        {{0, -1, 1}, {45, 0, 0}},
-        {{0, 1, 0}, {270, 0, 0}},   // straight up: right stays +X
-        {{0, -1, 0}, {90, 0, 0}},
-        {{0, 0, 0}, {0, 0, 0}},     // no direction: identity
+        {{0, 0, 1}, {0, 0, 0}},    {{1, 0, 0}, {0, 90, 0}},
+        {{0, 0, -1}, {0, 180, 0}}, {{-1, 0, 0}, {0, 270, 0}},
+        {{0, -1, 1}, {45, 0, 0}},  {{0, 1, 0}, {270, 0, 0}},  // straight up: right stays +X
+        {{0, -1, 0}, {90, 0, 0}},  {{0, 0, 0}, {0, 0, 0}},    // no direction: identity
     };
     for (const Case& c : cases) {
         Quaternion q = Quaternion::LookRotation(c.forward);
         expectRot(q, Quaternion::Euler(c.wantEuler), str(c.forward));
-        if (c.forward.sqrMagnitude() > 0) expectVec(q * Vector3::forward(), c.forward.normalized(), kEps, str(c.forward));
+        if (c.forward.sqrMagnitude() > 0)
+            expectVec(q * Vector3::forward(), c.forward.normalized(), kEps, str(c.forward));
     }
     // An oblique direction keeps right level and up above the horizon.
     Vector3 f = Vector3{2, 1, -3}.normalized();
@@ -203,7 +199,7 @@ TEST(QuaternionTest, RotateTowardsStepsByTheAngle) {
 }
 
 class CameraTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Screen::width = 540;
         Screen::height = 1170;
@@ -253,7 +249,9 @@ TEST_F(CameraTest, ScreenPointsAndRaysRoundTrip) {
             Ray ray = cam->ScreenPointToRay(s);
             EXPECT_NEAR(ray.direction.magnitude(), 1, kEps) << what;
             // The ray starts on the near plane and passes through the point.
-            EXPECT_NEAR(Vector3::Dot(ray.origin - p[0], cam->transform().forward()), cam->nearClipPlane, 1e-3f) << what;
+            EXPECT_NEAR(Vector3::Dot(ray.origin - p[0], cam->transform().forward()), cam->nearClipPlane,
+                        1e-3f)
+                << what;
             float along = Vector3::Dot(w - ray.origin, ray.direction);
             expectVec(ray.GetPoint(along), w, 1e-3f, what);
         }

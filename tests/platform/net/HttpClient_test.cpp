@@ -18,7 +18,7 @@ namespace {
 
 // A loopback socket that accepts connections into its backlog and never answers: a dead server.
 class SilentListener {
-public:
+  public:
     SilentListener() {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -33,7 +33,7 @@ public:
     ~SilentListener() { close(fd_); }
     int port() const { return port_; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
@@ -45,7 +45,7 @@ int closedPort() {
 }
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Log::setCapture(true);
         engine::Log::clearCaptured();

@@ -67,10 +67,10 @@ TEST(Json, NumbersInTextFieldsBecomeDecimalText) {
 }
 
 TEST(Json, WrongKindsFailWithAReason) {
-    for (const char* text : {R"([])", R"("x")", R"({"text":true})", R"({"text":{}})", R"({"count":"3"})",
-                             R"({"count":1.5})", R"({"count":3000000000})", R"({"time":"1"})", R"({"time":1e300})",
-                             R"({"when":"soon"})", R"({"when":5})", R"({"inner":[]})", R"({"list":{}})",
-                             R"({"list":[{"name":[]}]})"}) {
+    for (const char* text :
+         {R"([])", R"("x")", R"({"text":true})", R"({"text":{}})", R"({"count":"3"})", R"({"count":1.5})",
+          R"({"count":3000000000})", R"({"time":"1"})", R"({"time":1e300})", R"({"when":"soon"})",
+          R"({"when":5})", R"({"inner":[]})", R"({"list":{}})", R"({"list":[{"name":[]}]})"}) {
         auto j = engine::parseJson(text, nullptr);
         ASSERT_TRUE(j) << text;
         std::string why;

@@ -40,7 +40,7 @@ bool logged(const std::string& text) {
 constexpr engine::SocketIoClient::Reconnect kQuickRetry{20ms, 100ms};
 
 class SocketIoClientTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { server_ = new testsupport::DevServer({.testFaults = true}); }
     static void TearDownTestSuite() {
         delete server_;

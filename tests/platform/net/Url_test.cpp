@@ -50,7 +50,8 @@ TEST(Url, ParsesPortsAndTargets) {
     EXPECT_EQ(p->port, 443);
     EXPECT_EQ(p->target, "/");
     EXPECT_TRUE(p->secure());
-    p = engine::parseAllowedUrl("http://127.0.0.1:3000/users/startGame?userID=a%20b&level=3", "http", nullptr);
+    p = engine::parseAllowedUrl("http://127.0.0.1:3000/users/startGame?userID=a%20b&level=3", "http",
+                                nullptr);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->port, 3000);
     EXPECT_EQ(p->host, "127.0.0.1");

@@ -1,3 +1,5 @@
+#include "platform/physics/Physics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/Physics.h"
 
 using namespace engine;
 
@@ -17,7 +18,8 @@ void expectVec(Vector3 got, Vector3 want, float eps, const std::string& what = "
     EXPECT_NEAR(got.z, want.z, eps) << what;
 }
 
-GameObject* box(Scene& s, const std::string& name, Vector3 pos, Vector3 size = {1, 1, 1}, GameObject* parent = nullptr) {
+GameObject* box(Scene& s, const std::string& name, Vector3 pos, Vector3 size = {1, 1, 1},
+                GameObject* parent = nullptr) {
     GameObject* o = s.createObject(name, parent);
     o->transform().setPosition(pos);
     o->AddComponent<BoxCollider>()->size = size;
@@ -43,15 +45,11 @@ TEST(Raycast, NearestHitWhateverTheSceneOrder) {
         std::string want;
     };
     const Case cases[] = {
-        {{1, 2, 3}, INFINITY, 0, 0, "z5"},
-        {{3, 2, 1}, INFINITY, 0, 0, "z5"},
-        {{2, 3, 1}, INFINITY, 0, 0, "z5"},
-        {{1, 2, 3}, 4.4f, 0, 0, ""},      // short of the first face
-        {{1, 2, 3}, 4.5f, 0, 0, "z5"},    // exactly at it
-        {{3, 1, 2}, INFINITY, 1, 0, "z10"},
-        {{3, 1, 2}, INFINITY, 0, 1, "z10"},
-        {{1, 2, 3}, INFINITY, 1, 2, "z15"},
-        {{1, 2, 3}, 12, 1, 2, ""},
+        {{1, 2, 3}, INFINITY, 0, 0, "z5"},  {{3, 2, 1}, INFINITY, 0, 0, "z5"},
+        {{2, 3, 1}, INFINITY, 0, 0, "z5"},  {{1, 2, 3}, 4.4f, 0, 0, ""},  // short of the first face
+        {{1, 2, 3}, 4.5f, 0, 0, "z5"},                                    // exactly at it
+        {{3, 1, 2}, INFINITY, 1, 0, "z10"}, {{3, 1, 2}, INFINITY, 0, 1, "z10"},
+        {{1, 2, 3}, INFINITY, 1, 2, "z15"}, {{1, 2, 3}, 12, 1, 2, ""},
     };
     for (const Case& c : cases) {
         Scene s;
@@ -121,8 +119,14 @@ TEST(Raycast, TurnedScaledAndNestedShapes) {
         {"child from above", {{20.9f, 10, 0}, {0, -1, 0}}, 9, {0, 1, 0}},
         {"sphere", {{-20, 3, -10}, {0, 0, 1}}, 10 - 1.5f, {0, 0, -1}},  // radius 1.5, centre at y 3
         {"sphere missed", {{-20, 0.5f, -10}, {0, 0, 1}}, -1, {}},
-        {"mesh near its tip", {{std::cos(0.5236f) * 5.5f, 20 + std::sin(0.5236f) * 5.5f, -10}, {0, 0, 1}}, 9.75f, {0, 0, -1}},
-        {"mesh past its tip", {{std::cos(0.5236f) * 6.5f, 20 + std::sin(0.5236f) * 6.5f, -10}, {0, 0, 1}}, -1, {}},
+        {"mesh near its tip",
+         {{std::cos(0.5236f) * 5.5f, 20 + std::sin(0.5236f) * 5.5f, -10}, {0, 0, 1}},
+         9.75f,
+         {0, 0, -1}},
+        {"mesh past its tip",
+         {{std::cos(0.5236f) * 6.5f, 20 + std::sin(0.5236f) * 6.5f, -10}, {0, 0, 1}},
+         -1,
+         {}},
         {"unnormalised direction", {{0, 0, -10}, {0, 0, 7}}, 9, {0, 0, -1}},
     };
     for (const Case& c : cases) {
@@ -168,10 +172,18 @@ TEST(Raycast, DestroyedCollidersAreGoneAtOnce) {
         GameObject* near = box(s, "near", {0, 0, 5}, {1, 1, 1}, parent);
         box(s, "far", {0, 0, 10});
         switch (c.what) {
-            case What::Collider: s.Destroy(near->GetComponent<BoxCollider>()); break;
-            case What::Object: s.Destroy(near); break;
-            case What::Parent: s.Destroy(parent); break;
-            case What::DelayedCollider: s.Destroy(near->GetComponent<BoxCollider>(), 0.5f); break;
+            case What::Collider:
+                s.Destroy(near->GetComponent<BoxCollider>());
+                break;
+            case What::Object:
+                s.Destroy(near);
+                break;
+            case What::Parent:
+                s.Destroy(parent);
+                break;
+            case What::DelayedCollider:
+                s.Destroy(near->GetComponent<BoxCollider>(), 0.5f);
+                break;
         }
         EXPECT_EQ(hitName(alongZ), c.goneAtOnce ? "far" : "near") << int(c.what);
         s.tick(0.1f);
@@ -202,10 +214,42 @@ TEST(ColliderBounds, FollowRotationScaleAndParents) {
     const float r2 = std::sqrt(2.0f);
     const Case cases[] = {
         {"plain", {0, 0, 0}, {2, 4, 6}, {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
-        {"quarter turn", {1, 0, 0}, {2, 4, 6}, {10, 0, 0}, {0, 90, 0}, {1, 2, 1}, {1, 1, 1}, {10, 0, -1}, {3, 4, 1}},
-        {"eighth turn", {0, 0, 0}, {2, 2, 2}, {0, 0, 0}, {0, 45, 0}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {r2, 1, r2}},
-        {"negative scale", {1, 0, 0}, {2, 2, 2}, {0, 0, 0}, {0, 0, 0}, {-1, 1, 1}, {1, 1, 1}, {-1, 0, 0}, {1, 1, 1}},
-        {"scaled parent", {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {1, 0, 0}, {1, 1, 1}},
+        {"quarter turn",
+         {1, 0, 0},
+         {2, 4, 6},
+         {10, 0, 0},
+         {0, 90, 0},
+         {1, 2, 1},
+         {1, 1, 1},
+         {10, 0, -1},
+         {3, 4, 1}},
+        {"eighth turn",
+         {0, 0, 0},
+         {2, 2, 2},
+         {0, 0, 0},
+         {0, 45, 0},
+         {1, 1, 1},
+         {1, 1, 1},
+         {0, 0, 0},
+         {r2, 1, r2}},
+        {"negative scale",
+         {1, 0, 0},
+         {2, 2, 2},
+         {0, 0, 0},
+         {0, 0, 0},
+         {-1, 1, 1},
+         {1, 1, 1},
+         {-1, 0, 0},
+         {1, 1, 1}},
+        {"scaled parent",
+         {0, 0, 0},
+         {1, 1, 1},
+         {1, 0, 0},
+         {0, 0, 0},
+         {1, 1, 1},
+         {2, 2, 2},
+         {1, 0, 0},
+         {1, 1, 1}},
     };
     for (const Case& c : cases) {
         Scene s;

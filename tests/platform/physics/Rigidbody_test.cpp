@@ -1,3 +1,5 @@
+#include "platform/physics/Rigidbody.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
 
 using namespace engine;
 
@@ -62,7 +63,8 @@ Pose fallenBranch(int framesPerSecond) {
         }
         s.tick(dt);
     }
-    return {branch->transform().position(), branch->transform().rotation(), rb->velocity, rb->angularVelocity};
+    return {branch->transform().position(), branch->transform().rotation(), rb->velocity,
+            rb->angularVelocity};
 }
 
 }  // namespace

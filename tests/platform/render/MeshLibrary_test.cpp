@@ -21,8 +21,12 @@ MeshData build(ShapeRequest r) {
     return m ? *m : MeshData{};
 }
 
-Vector3 pos(const MeshVertex& v) { return {v.px, v.py, v.pz}; }
-Vector3 nrm(const MeshVertex& v) { return {v.nx, v.ny, v.nz}; }
+Vector3 pos(const MeshVertex& v) {
+    return {v.px, v.py, v.pz};
+}
+Vector3 nrm(const MeshVertex& v) {
+    return {v.nx, v.ny, v.nz};
+}
 
 }  // namespace
 
@@ -32,7 +36,8 @@ Vector3 nrm(const MeshVertex& v) { return {v.nx, v.ny, v.nz}; }
 TEST(MeshLibrary, EveryShapeIsWellFormedAndWoundOutward) {
     std::vector<ShapeRequest> cases;
     for (auto& name : MeshLibrary::shapeNames()) cases.push_back({name, {1, 2, 1.5f}, 16, {}});
-    cases.push_back({"bird", {1, 1, 1}, 12, {{"crest", 0.3f}, {"tail", 0.8f}, {"tailUp", 1}, {"beak", 0.4f}}});
+    cases.push_back(
+        {"bird", {1, 1, 1}, 12, {{"crest", 0.3f}, {"tail", 0.8f}, {"tailUp", 1}, {"beak", 0.4f}}});
     cases.push_back({"bird", {1, 1, 1}, 8, {{"wings", 0}, {"tail", 0}, {"belly", 0}}});
     cases.push_back({"branch", {3, 0.3f, 0.3f}, 10, {{"twigs", 8}, {"leaves", 0}}});
     cases.push_back({"crown", {3, 2, 3}, 10, {{"blobs", 20}, {"seed", 5}}});
@@ -75,10 +80,8 @@ TEST(MeshLibrary, PrimitivesFillTheirSize) {
         std::string shape;
         Vector3 lo, hi;
     } cases[] = {
-        {"box", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},
-        {"sphere", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},
-        {"cylinder", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},
-        {"cone", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},
+        {"box", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},      {"sphere", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},
+        {"cylinder", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}}, {"cone", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},
         {"capsule", {-1, -1.5f, -0.5f}, {1, 1.5f, 0.5f}},
     };
     for (auto& c : cases) {
@@ -127,8 +130,8 @@ TEST(MeshLibrary, BirdPartsUseTheirSlotsWithFallbacks) {
     for (auto& p : bird.parts) bySlot[p.slot] = &p;
     ASSERT_EQ(bySlot.size(), 4u);
     EXPECT_FALSE(bySlot[0]->fallbackColor);
-    EXPECT_TRUE(bySlot[1]->fallbackColor);  // beak and legs
-    EXPECT_TRUE(bySlot[2]->fallbackColor);  // eyes
+    EXPECT_TRUE(bySlot[1]->fallbackColor);   // beak and legs
+    EXPECT_TRUE(bySlot[2]->fallbackColor);   // eyes
     EXPECT_FALSE(bySlot[3]->fallbackColor);  // crest, tail, wings: the body's colour, darker
     EXPECT_EQ(bySlot[3]->fallbackSlot, 0);
     EXPECT_LT(bySlot[3]->fallbackShade, 1);

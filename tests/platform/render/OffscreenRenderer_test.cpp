@@ -25,7 +25,9 @@ struct Rgb {
     int r, g, b;
     int brightness() const { return r + g + b; }
 };
-std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+std::ostream& operator<<(std::ostream& os, Rgb c) {
+    return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 // Pixels addressed like screen points: origin at the bottom left.
 struct Frame {
@@ -39,18 +41,24 @@ struct Frame {
 
 bool isColour(Rgb c, char which) {
     switch (which) {
-        case 'r': return c.r > 170 && c.g < 80 && c.b < 80;
-        case 'g': return c.g > 150 && c.r < 80 && c.b < 80;
-        case 'b': return c.b > 170 && c.r < 60 && c.g < 60;
-        case 'y': return c.r > 200 && c.g > 200 && c.b < 80;
-        case 'w': return c.r > 230 && c.g > 230 && c.b > 230;
-        case 'k': return c.r < 70 && c.g < 70 && c.b < 70;  // the dark background
+        case 'r':
+            return c.r > 170 && c.g < 80 && c.b < 80;
+        case 'g':
+            return c.g > 150 && c.r < 80 && c.b < 80;
+        case 'b':
+            return c.b > 170 && c.r < 60 && c.g < 60;
+        case 'y':
+            return c.r > 200 && c.g > 200 && c.b < 80;
+        case 'w':
+            return c.r > 230 && c.g > 230 && c.b > 230;
+        case 'k':
+            return c.r < 70 && c.g < 70 && c.b < 70;  // the dark background
     }
     return false;
 }
 
 class OffscreenRender : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { renderer() = createOffscreenRenderer(); }
     static void TearDownTestSuite() { renderer().reset(); }
     static std::unique_ptr<Renderer>& renderer() {
@@ -73,7 +81,8 @@ protected:
         cam->tag = "MainCamera";
         cam->transform().setPosition({0, 0, -5});
         cam->AddComponent<Camera>()->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
-        sun = scene->createObject("Sun")->AddComponent<Light>();  // travels along +Z, lighting what faces the camera
+        sun = scene->createObject("Sun")
+                  ->AddComponent<Light>();  // travels along +Z, lighting what faces the camera
     }
     void TearDown() override { UiHook::set({}); }
 
@@ -103,7 +112,8 @@ protected:
 UiVertex vtx(float x, float y, float u, float v, Rgb c, uint8_t a = 255) {
     return {x, y, u, v, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), a};
 }
-void quad(UiDrawList& out, float x0, float y0, float x1, float y1, Rgb c, int image = 0, ScissorRect sc = {}) {
+void quad(UiDrawList& out, float x0, float y0, float x1, float y1, Rgb c, int image = 0,
+          ScissorRect sc = {}) {
     UiVertex q[4] = {vtx(x0, y0, 0, 1, c), vtx(x1, y0, 1, 1, c), vtx(x1, y1, 1, 0, c), vtx(x0, y1, 0, 0, c)};
     out.addQuad(q, image, sc);
 }
@@ -123,7 +133,8 @@ TEST_F(OffscreenRender, MeshesAndUiLandWhereTheyShould) {
     EXPECT_PRED2(isColour, f.at(60, 120), 'r') << f.at(60, 120);
     EXPECT_PRED2(isColour, f.at(97, 120), 'g') << f.at(97, 120);
     EXPECT_PRED2(isColour, f.at(23, 120), 'k') << f.at(23, 120);
-    EXPECT_PRED2(isColour, f.at(60, 120 + 66), 'r') << "a mirroring scale must not cull the mesh: " << f.at(60, 186);
+    EXPECT_PRED2(isColour, f.at(60, 120 + 66), 'r')
+        << "a mirroring scale must not cull the mesh: " << f.at(60, 186);
     EXPECT_PRED2(isColour, f.at(5, 5), 'b') << f.at(5, 5);
     EXPECT_PRED2(isColour, f.at(25, 25), 'b') << f.at(25, 25);
     EXPECT_PRED2(isColour, f.at(5, 235), 'k') << "the UI is drawn from the bottom left: " << f.at(5, 235);
@@ -213,7 +224,8 @@ TEST_F(OffscreenRender, SkyGradientAndWeather) {
     Frame snowy = render();
     int changed = 0;
     for (int y = 130; y < 240; y += 2)
-        for (int x = 0; x < W; x += 2) changed += snowy.at(x, y).brightness() > clear.at(x, y).brightness() + 60;
+        for (int x = 0; x < W; x += 2)
+            changed += snowy.at(x, y).brightness() > clear.at(x, y).brightness() + 60;
     EXPECT_GT(changed, 20) << "snowflakes over the sky";
 }
 
@@ -233,8 +245,10 @@ TEST_F(OffscreenRender, FogFadesOnlyBeyondItsStart) {
         sky->fogStart = c.start;
         sky->fogEnd = c.end;
         Rgb px = render().at(60, 120);
-        if (c.fogged) EXPECT_GT(px.b, 120) << px;
-        else EXPECT_PRED2(isColour, px, 'r') << px;
+        if (c.fogged)
+            EXPECT_GT(px.b, 120) << px;
+        else
+            EXPECT_PRED2(isColour, px, 'r') << px;
     }
 }
 

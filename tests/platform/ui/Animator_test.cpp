@@ -1,8 +1,9 @@
-#include "UiFixture.h"
-#include "support/UiProbe.h"
 #include "platform/ui/Animator.h"
+
+#include "UiFixture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Tween.h"
+#include "support/UiProbe.h"
 
 using nlohmann::json;
 

@@ -1,9 +1,9 @@
 #include "UiFixture.h"
-#include "support/UiProbe.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/ScrollRect.h"
+#include "support/UiProbe.h"
 
 using engine::Vector2;
 using nlohmann::json;
@@ -46,14 +46,20 @@ TEST_F(ButtonTest, ClickRunsSceneBindingsByNameThenCodeListeners) {
 }
 
 TEST_F(ButtonTest, BindingsSwitchObjectsOnAndOff) {
-    load(json::array({{{"name", "Popup"}, {"active", false}},
-                      {{"name", "Banner"}},
-                      canvas("Canvas", {button("Open", {{{"target", "Popup"}, {"component", "GameObject"},
-                                                         {"method", "SetActive"}, {"boolArgument", true}},
-                                                        {{"target", "Banner"}, {"component", "GameObject"},
-                                                         {"method", "SetActive"}, {"boolArgument", false}},
-                                                        {{"target", "Banner"}, {"component", "GameObject"},
-                                                         {"method", "Destroy"}}})})}));
+    load(json::array(
+        {{{"name", "Popup"}, {"active", false}},
+         {{"name", "Banner"}},
+         canvas("Canvas",
+                {button("Open",
+                        {{{"target", "Popup"},
+                          {"component", "GameObject"},
+                          {"method", "SetActive"},
+                          {"boolArgument", true}},
+                         {{"target", "Banner"},
+                          {"component", "GameObject"},
+                          {"method", "SetActive"},
+                          {"boolArgument", false}},
+                         {{"target", "Banner"}, {"component", "GameObject"}, {"method", "Destroy"}}})})}));
     engine::Log::setCapture(true);
     engine::Log::clearCaptured();
     tap(kCentre);

@@ -3,9 +3,10 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 using testsupport::DevServer;
 using testsupport::DevServerOptions;
@@ -23,9 +24,11 @@ bool accepts(int port) {
     return ok;
 }
 
-nlohmann::json json(const DevServer::Reply& r) { return nlohmann::json::parse(r.body, nullptr, false); }
+nlohmann::json json(const DevServer::Reply& r) {
+    return nlohmann::json::parse(r.body, nullptr, false);
+}
 
-} // namespace
+}  // namespace
 
 TEST(DevServer, StartsOnItsOwnFreePortAndStopsWithTheFixture) {
     int port = 0;

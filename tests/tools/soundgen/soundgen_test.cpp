@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/audio/AudioFixtures.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioFixtures.h"
 
 extern char** environ;
 

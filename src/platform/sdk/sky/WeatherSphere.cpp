@@ -35,7 +35,8 @@ void WeatherModule::Update() {
         float goal = w.profile.get() == target_.get() ? 1.0f : 0.0f;
         w.weight = goal > w.weight ? std::min(goal, w.weight + step) : std::max(goal, w.weight - step);
     }
-    std::erase_if(current_, [&](const WeatherWeight& w) { return w.weight <= 0 && w.profile.get() != target_.get(); });
+    std::erase_if(current_,
+                  [&](const WeatherWeight& w) { return w.weight <= 0 && w.profile.get() != target_.get(); });
     // Keep the weights a blend that sums to 1.
     float sum = 0;
     for (auto& w : current_) sum += w.weight;
@@ -107,7 +108,9 @@ void WeatherSphere::applyLook() {
 
     WeatherModule::Look look;
     if (auto* module = weatherModule()) look = module->blendedLook();
-    auto tint = [&](Color c) { return Color{c.r * look.skyTint.r, c.g * look.skyTint.g, c.b * look.skyTint.b, 1}; };
+    auto tint = [&](Color c) {
+        return Color{c.r * look.skyTint.r, c.g * look.skyTint.g, c.b * look.skyTint.b, 1};
+    };
 
     // The sun crosses from east (6:00) to west (18:00); the moon takes the other half of the day.
     float sunAngle = (t - 6.0f) / 12.0f * Mathf::PI;
@@ -140,9 +143,13 @@ void WeatherSphere::applyLook() {
     }
 }
 
-WeatherSphere* WeatherSphere::Find() { return Scene::hasCurrent() ? FindObjectOfType<WeatherSphere>() : nullptr; }
+WeatherSphere* WeatherSphere::Find() {
+    return Scene::hasCurrent() ? FindObjectOfType<WeatherSphere>() : nullptr;
+}
 
-int WeatherSphere::hours() const { return std::clamp(int(std::floor(timeOfDay)), 0, 23); }
+int WeatherSphere::hours() const {
+    return std::clamp(int(std::floor(timeOfDay)), 0, 23);
+}
 
 int WeatherSphere::minutes() const {
     float m = (timeOfDay - std::floor(timeOfDay)) * 60.0f;

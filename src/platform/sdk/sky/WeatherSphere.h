@@ -14,15 +14,15 @@ namespace engine {
 
 class WeatherProfile : public Component {
     ENGINE_COMPONENT(WeatherProfile)
-public:
+  public:
     // How the sky looks while this weather is fully blended in.
-    Color skyTint{1, 1, 1, 1};   // multiplies the clear-sky colours of the time of day
-    float cloudCover = 0.1f;     // 0..1
-    float rain = 0;              // 0..1
-    float snow = 0;              // 0..1
-    float fog = 0;               // 0..1
-    float lightning = 0;         // 0..1, flashes per storm
-    float sunIntensity = 1;      // multiplies the sun and moon light
+    Color skyTint{1, 1, 1, 1};  // multiplies the clear-sky colours of the time of day
+    float cloudCover = 0.1f;    // 0..1
+    float rain = 0;             // 0..1
+    float snow = 0;             // 0..1
+    float fog = 0;              // 0..1
+    float lightning = 0;        // 0..1, flashes per storm
+    float sunIntensity = 1;     // multiplies the sun and moon light
 
     void fields(FieldVisitor& v) override {
         v.field("skyTint", skyTint);
@@ -43,7 +43,7 @@ struct WeatherWeight {
 
 class WeatherModule : public Component {
     ENGINE_COMPONENT(WeatherModule)
-public:
+  public:
     float defaultTransitionSeconds = 8;  // unscaled seconds for a full blend
 
     void fields(FieldVisitor& v) override { v.field("defaultTransitionSeconds", defaultTransitionSeconds); }
@@ -63,7 +63,7 @@ public:
     };
     Look blendedLook() const;
 
-private:
+  private:
     std::vector<WeatherWeight> current_;
     Ref<WeatherProfile> target_;
     bool hasProfiles_ = false;
@@ -71,7 +71,7 @@ private:
 
 class WeatherSphere : public Component {
     ENGINE_COMPONENT(WeatherSphere)
-public:
+  public:
     // Sky hours per real hour: 1 keeps the sky on the player's clock. The setting "skyClockSpeed" overrides.
     float clockSpeed = 1;
     float timeOfDay = 12;  // hours, [0, 24)
@@ -97,7 +97,7 @@ public:
     int minutes() const;
     void SetTime(int hour, int minute);
 
-private:
+  private:
     // Writes the time of day and the blended weather into the sky the renderer draws.
     void applyLook();
 };

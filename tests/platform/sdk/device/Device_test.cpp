@@ -1,3 +1,5 @@
+#include "platform/sdk/device/Device.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/sdk/device/Device.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
