@@ -1,6 +1,10 @@
 // The only translation unit that includes Beast and Asio (they take seconds to parse).
 #include "platform/net/SocketIoClient.h"
 
+// clang-format off
+#include <utility>  // before Asio: 1.74's awaitable.hpp uses std::exchange without including it
+// clang-format on
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -16,7 +20,6 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
-#include <utility>  // Asio 1.74's awaitable.hpp uses std::exchange without including it
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -63,8 +66,8 @@ struct SocketIoClient::Impl {
     std::atomic<std::thread::id> ioThread{};
     std::atomic<bool> closing{false};
     std::atomic<bool> nsConnected{false};
-    bool serverEnded =
-        false;  // the server disconnected or refused us: no reconnection, as the reference clients
+    // The server disconnected or refused us: no reconnection, as the reference clients do.
+    bool serverEnded = false;
     std::atomic<int> connects{0};
     std::atomic<bool> gaveUp{false};  // the connection loop has ended
     int attempts = 0;
