@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "app/FrontEnd.h"
+#include "app/OutsideClose.h"
+#include "app/WindowFit.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -57,24 +59,6 @@ class Pointer {
     engine::Vector2 releaseAt_{};
 };
 
-// Window coordinates (origin top left, in window points) to screen pixels (origin bottom left).
-engine::Vector2 toScreen(SDL_Window* w, float x, float y) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(w, &ww, &wh);
-    float sx = float(engine::Screen::width) / float(std::max(ww, 1));
-    float sy = float(engine::Screen::height) / float(std::max(wh, 1));
-    return {x * sx, float(engine::Screen::height) - y * sy};
-}
-
-void followDrawableSize(SDL_Window* w) {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(w, &dw, &dh);
-    if (dw > 0 && dh > 0) {
-        engine::Screen::width = dw;
-        engine::Screen::height = dh;
-    }
-}
-
 }  // namespace
 
 int runDesktop(GameSession& session) {
@@ -117,8 +101,10 @@ int runDesktop(GameSession& session) {
         return 1;
     }
     engine::Application::isHeadless = false;
-    if (!engine::Audio::openDevice()) engine::Log::warning("no audio device: the game plays silently");
-    followDrawableSize(win.window);
+    engine::Audio::openDevice();
+    WindowFit fit(win.window);
+    setMinimumWindowSize(win.window, o.width, o.height);
+    OutsideClose outsideClose(win.window);
     SDL_StartTextInput();
 
     Pointer pointer;
@@ -131,13 +117,17 @@ int runDesktop(GameSession& session) {
         Uint64 frameStart = SDL_GetPerformanceCounter();
         pointer.beginFrame();
         SDL_Event e;
+        engine::Vector2 p;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
                 case SDL_QUIT:
                     running = false;
                     break;
+                case SDL_SYSWMEVENT:
+                    if (outsideClose.gone(e)) running = false;
+                    break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followDrawableSize(win.window);
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit.follow();
                     // The social SDK tells the game when it is hidden, so it can pause its time.
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         e.window.event == SDL_WINDOWEVENT_HIDDEN)
@@ -146,35 +136,40 @@ int runDesktop(GameSession& session) {
                         engine::SocialSdk::SetGameShown(true);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                        pointer.press(toScreen(win.window, float(e.button.x), float(e.button.y)));
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                        fit.toScreen(float(e.button.x), float(e.button.y), p))
+                        pointer.press(p);
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                        pointer.release(toScreen(win.window, float(e.button.x), float(e.button.y)));
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                        fit.toScreen(float(e.button.x), float(e.button.y), p);
+                        pointer.release(p);
+                    }
                     break;
                 case SDL_MOUSEMOTION:
-                    if (e.motion.which != SDL_TOUCH_MOUSEID)
-                        pointer.move(toScreen(win.window, float(e.motion.x), float(e.motion.y)));
+                    if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                        fit.toScreen(float(e.motion.x), float(e.motion.y), p);
+                        pointer.move(p);
+                    }
                     break;
                 case SDL_FINGERDOWN:
-                    if (!fingerDown) {
+                    if (!fingerDown && fit.fingerToScreen(e.tfinger.x, e.tfinger.y, p)) {
                         fingerDown = true;
                         finger = e.tfinger.fingerId;
-                        pointer.press({e.tfinger.x * float(engine::Screen::width),
-                                       (1 - e.tfinger.y) * float(engine::Screen::height)});
+                        pointer.press(p);
                     }
                     break;
                 case SDL_FINGERMOTION:
-                    if (fingerDown && e.tfinger.fingerId == finger)
-                        pointer.move({e.tfinger.x * float(engine::Screen::width),
-                                      (1 - e.tfinger.y) * float(engine::Screen::height)});
+                    if (fingerDown && e.tfinger.fingerId == finger) {
+                        fit.fingerToScreen(e.tfinger.x, e.tfinger.y, p);
+                        pointer.move(p);
+                    }
                     break;
                 case SDL_FINGERUP:
                     if (fingerDown && e.tfinger.fingerId == finger) {
                         fingerDown = false;
-                        pointer.release({e.tfinger.x * float(engine::Screen::width),
-                                         (1 - e.tfinger.y) * float(engine::Screen::height)});
+                        fit.fingerToScreen(e.tfinger.x, e.tfinger.y, p);
+                        pointer.release(p);
                     }
                     break;
                 case SDL_TEXTINPUT:
@@ -190,7 +185,7 @@ int runDesktop(GameSession& session) {
                     break;
             }
         }
-        if (!running) break;
+        if (!running || outsideClose.gone()) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
         // A long stall (a dragged window, a breakpoint) must not become one giant step.
@@ -198,7 +193,7 @@ int runDesktop(GameSession& session) {
         last = now;
         session.scene().tick(dt);
 
-        renderer.render(session.scene(), engine::Screen::width, engine::Screen::height, 0);
+        fit.present(renderer, session.scene());
         SDL_GL_SwapWindow(win.window);
 
         int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 30;

@@ -49,11 +49,13 @@ bool Audio::openDevice() {
         Log::warning("audio: headless runs open no sound device");
         return false;
     }
-    if (current() && !recording()) return true;
+    // Asked once a run: a failed open is not retried by later sounds (each try stalls a frame).
+    if (current()) return !recording();
     std::string error;
     auto mixer = MixerAudio::open(error);
     if (!mixer) {
         Log::warning("audio: no sound device (" + error + "); sounds are not heard");
+        useRecording();
         return false;
     }
     install(std::move(mixer));

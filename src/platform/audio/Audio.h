@@ -14,8 +14,9 @@ class Audio {
     // The back end, chosen on first use: the recorder in headless runs; otherwise the sound device,
     // or the recorder (silent) when no device opens.
     static AudioBackend& backend();
-    // For the desktop front end, after SDL is up: opens the sound device now. False (and logged) when
-    // headless or when no device opens; sounds then go to the recorder.
+    // For the desktop front end, after SDL is up: opens the sound device now, once. False (and logged
+    // once) when headless or when no device opens; sounds then go to the recorder, and neither later
+    // sounds nor later calls try the device again until shutdown.
     static bool openDevice();
     // Starts a fresh recording (tests, headless runs) and returns it.
     static RecordingAudio& useRecording();

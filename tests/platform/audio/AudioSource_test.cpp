@@ -244,6 +244,30 @@ TEST(AudioDevice, HeadlessRunsNeverOpenOne) {
     Audio::shutdown();
 }
 
+// Without a device the game plays silently after one try: a later sound or call must not stall a frame
+// trying again.
+TEST(AudioDevice, NoDeviceIsTriedOnceAndWarnedOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Audio::shutdown();
+    Log::setCapture(true);
+    Log::clearCaptured();
+    Application::isHeadless = false;
+    EXPECT_FALSE(Audio::openDevice());
+    EXPECT_NE(Audio::recording(), nullptr) << "sounds go to the recorder at once";
+    AudioBackend* used = &Audio::backend();
+    EXPECT_FALSE(Audio::openDevice());
+    Application::isHeadless = true;
+    EXPECT_EQ(used, Audio::recording());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    std::string log = Log::captured();
+    size_t first = log.find("no sound device");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("no sound device", first + 1), std::string::npos) << log;
+    Log::setCapture(false);
+    Audio::shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 // SDL's dummy driver mixes without a sound card, so the mixer back end runs here for real.
 TEST(AudioDevice, MixerPlaysAndStopsOnTheDummyDriver) {
     ScratchDir dir;

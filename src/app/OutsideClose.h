@@ -1,0 +1,17 @@
+#pragma once
+// A window destroyed from outside (a window manager's kill, xdotool windowclose) ends the game like a
+// close request. X reports requests on the vanished window as errors, which would otherwise end the
+// process at once.
+struct SDL_Window;
+union SDL_Event;
+
+class OutsideClose {
+  public:
+    explicit OutsideClose(SDL_Window* window);
+    OutsideClose(const OutsideClose&) = delete;
+    OutsideClose& operator=(const OutsideClose&) = delete;
+
+    // Whether the window is gone, seen by this event or by an error about it.
+    bool gone(const SDL_Event& e) const;
+    bool gone() const;
+};
