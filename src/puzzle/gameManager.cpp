@@ -311,6 +311,9 @@ engine::Sequence gameManager::StartRankedGameRequest(bool init, int lastLevel) {
     co_await cd.coroutine;
     if (!cd.resultAs<engine::Json>()) {
         showConnectionError();
+        // Nothing is loading any more.
+        if (main_manager* mm = main_manager::Instance(); mm && mm->rankedLoading)
+            mm->rankedLoading->SetActive(false);
         co_return;
     }
     if (init)

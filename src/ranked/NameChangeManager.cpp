@@ -18,6 +18,12 @@
 ENGINE_REGISTER(NameChangeManager)
 
 engine::Event<> NameChangeManager::OnRegisterCompleted;
+engine::Event<> NameChangeManager::OnRegisterFailed;
+
+namespace {
+// Generated names drawn before a registration gives up on a server that reports every one taken.
+constexpr int kGeneratedNameTries = 5;
+}  // namespace
 
 void NameChangeManager::fields(engine::FieldVisitor& v) {
     v.field("usernameText", usernameText);
@@ -41,8 +47,33 @@ void NameChangeManager::OnEnable() {
         group->alpha = 0;
         group->blocksRaycasts = false;
     }
-    int n = engine::Random::Range(100000, 1000000);
-    StartCoroutine(BeginToChangeName("Android" + std::to_string(n)));
+    RegisterGeneratedName(true);
+}
+
+bool NameChangeManager::unregistered() {
+    auto& store = engine::KeyValueStore::instance();
+    return store.GetString("userName", "").empty() || store.GetString("userID", "").empty();
+}
+
+void NameChangeManager::RegisterGeneratedName(bool tellFailure) {
+    if (registering_ || !engine::KeyValueStore::instance().GetString("userName", "").empty()) return;
+    StartCoroutine(registerGenerated(tellFailure));
+}
+
+engine::Sequence NameChangeManager::registerGenerated(bool tellFailure) {
+    registering_ = true;
+    // Reset however the sequence ends, also when the dialog is switched off while it waits.
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{registering_};
+    outcome_ = Outcome::Taken;
+    for (int i = 0; i < kGeneratedNameTries && outcome_ == Outcome::Taken; ++i) {
+        int n = engine::Random::Range(100000, 1000000);
+        co_await registration("Android" + std::to_string(n), true, tellFailure);
+    }
+    if (outcome_ == Outcome::Taken && tellFailure) showMessage("Connection Error!");
+    if (outcome_ != Outcome::Registered) OnRegisterFailed.raise();
 }
 
 void NameChangeManager::ApplyPressed() {
@@ -79,6 +110,11 @@ void NameChangeManager::showMessage(const std::string& text) {
 }
 
 engine::Sequence NameChangeManager::BeginToChangeName(std::string p_username) {
+    return registration(std::move(p_username), false, true);
+}
+
+engine::Sequence NameChangeManager::registration(std::string p_username, bool generated, bool tellFailure) {
+    outcome_ = Outcome::Failed;
     if (Utf16Length(p_username) <= 3) {
         showMessage("Username is too short!");
         engine::Log::info("Username is too short");
@@ -88,12 +124,14 @@ engine::Sequence NameChangeManager::BeginToChangeName(std::string p_username) {
     co_await cd.coroutine;
     auto reply = cd.resultAs<engine::Json>();
     if (!reply) {
-        showMessage("Connection Error!");
+        if (tellFailure) showMessage("Connection Error!");
         co_return;
     }
     if (reply->contains("message") && (*reply)["message"] == "usernameExists") {
-        showMessage("Username already exist!");
+        // A generated name the player never saw is not worth a message; another is drawn.
+        if (!generated) showMessage("Username already exist!");
         engine::Log::info("Username already exists");
+        outcome_ = Outcome::Taken;
         co_return;
     }
     auto id = reply->contains("_id") ? engine::jsonToText((*reply)["_id"]) : std::nullopt;
@@ -101,7 +139,7 @@ engine::Sequence NameChangeManager::BeginToChangeName(std::string p_username) {
     if (!id || id->empty() || !name || name->empty()) {
         // Storing half a player would leave ranked requests failing with no way to register again.
         engine::Log::warning("registration reply not read: no \"_id\" or \"username\"");
-        showMessage("Connection Error!");
+        if (tellFailure) showMessage("Connection Error!");
         co_return;
     }
     engine::Log::info("Username Changed " + *name);
@@ -109,6 +147,7 @@ engine::Sequence NameChangeManager::BeginToChangeName(std::string p_username) {
     store.SetString("userID", *id);
     store.SetString("userName", *name);
     store.Save();
+    outcome_ = Outcome::Registered;
     if (RankManager* ranks = RankManager::Instance()) ranks->GetRanks();
     OnRegisterCompleted.raise();
     gameObject().SetActive(false);

@@ -125,6 +125,11 @@ engine::Sequence RestAPI::RegisterUser(std::string username) {
 
 engine::Sequence RestAPI::StartGame(int level) {
     ensureAddresses();
+    // The server cannot start a game for no player; the caller sees a failed request.
+    if (main_manager::userID().empty()) {
+        Log::warning("start game not sent: no player registered");
+        co_return;
+    }
     auto op = send(RootStartGameURL + "?userID=" + EscapeQueryValue(main_manager::userID()) +
                    "&level=" + std::to_string(level));
     co_yield op;

@@ -61,11 +61,13 @@ void main_manager::OnEnable() {
     SetLevelTexts();
     rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
     rankedLoading->SetActive(false);
-    ranksLoading->SetActive(true);
+    // Without a player no leaderboard fetch goes out, so nothing is loading.
+    ranksLoading->SetActive(!NameChangeManager::unregistered());
     // Subscribed last: a home screen missing one of its objects fails above and then takes no events,
     // rather than failing inside every raise of them.
     onlineEvents_.clear();
     onlineEvents_.emplace_back(NameChangeManager::OnRegisterCompleted, [this] { OnRegisterCompleted(); });
+    onlineEvents_.emplace_back(NameChangeManager::OnRegisterFailed, [this] { OnRegisterFailed(); });
     onlineEvents_.emplace_back(RankManager::OnGlobalThreeListUpdated, [this] { OnGlobalThreeListUpdated(); });
     onlineEvents_.emplace_back(RankManager::OnLatestGamesUpdated, [this] { OnLatestGamesUpdated(); });
     onlineEvents_.emplace_back(SocketManager::OnSocketGameEnd, [this] { OnSocketGameEnd(); });
@@ -104,8 +106,34 @@ void main_manager::StartButtonPressed() {
 }
 
 void main_manager::OnRankedButtonPressed() {
+    if (NameChangeManager::unregistered()) {
+        // The server needs a player id for a ranked game: register first, start once registered.
+        rankedAfterRegistration_ = retryRegistration(true);
+        rankedLoading->SetActive(rankedAfterRegistration_);
+        return;
+    }
     gameManager::Instance()->OnRankedButton();
     rankedLoading->SetActive(true);
+}
+
+NameChangeManager* main_manager::nameDialog() const {
+    return nameChangeFirstInitContainer
+               ? nameChangeFirstInitContainer->GetComponentInChildren<NameChangeManager>()
+               : nullptr;
+}
+
+bool main_manager::retryRegistration(bool tellFailure) {
+    if (!NameChangeManager::unregistered()) return false;
+    NameChangeManager* dialog = nameDialog();
+    if (!dialog) return false;
+    dialog->RegisterGeneratedName(tellFailure);
+    return dialog->registering();
+}
+
+void main_manager::OnRegisterFailed() {
+    if (!rankedAfterRegistration_) return;
+    rankedAfterRegistration_ = false;
+    rankedLoading->SetActive(false);
 }
 
 void main_manager::HomeButton() {
@@ -117,12 +145,22 @@ void main_manager::HomeButton() {
     rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
     rankedLoading->SetActive(false);
     ranksLoading->SetActive(false);
+    rankedAfterRegistration_ = false;
     if (OnReturnHome.handlerCount() > 0) OnReturnHome.raise();
+    // A registration that failed earlier (no server at start-up) may succeed now; offline play is not
+    // interrupted by a message about it.
+    retryRegistration(false);
 }
 
 void main_manager::OnRegisterCompleted() {
     menuContainer->SetActive(true);
     UpdateUsername();
+    // The registration started the leaderboard fetch.
+    ranksLoading->SetActive(true);
+    if (rankedAfterRegistration_) {
+        rankedAfterRegistration_ = false;
+        if (gameManager* game = gameManager::Instance()) game->OnRankedButton();
+    }
 }
 
 void main_manager::OnGlobalThreeListUpdated() {
@@ -144,7 +182,8 @@ void main_manager::OnRankUpdated() {
 }
 
 void main_manager::OnRankError() {
-    ranksLoading->SetActive(true);
+    // The fetch has ended; a spinner would promise a list that no request is bringing.
+    ranksLoading->SetActive(false);
 }
 
 void main_manager::SetGetGlobalThreeList() {

@@ -19,6 +19,7 @@ class Text;
 }
 class popupMessage;
 class GlobalThreeItemUI;
+class NameChangeManager;
 
 class main_manager : public engine::Component {
     ENGINE_COMPONENT(main_manager)
@@ -99,6 +100,13 @@ class main_manager : public engine::Component {
   private:
     static inline engine::Ref<main_manager> _instance;
     std::vector<engine::Subscription> onlineEvents_;
+    // RANKED was pressed without a player: the ranked start follows the registration.
+    bool rankedAfterRegistration_ = false;
+    // The name dialog of the first-run container, whichever of its objects carries it.
+    NameChangeManager* nameDialog() const;
+    // Without a player, tries the registration of a generated name again.
+    bool retryRegistration(bool tellFailure);
+    void OnRegisterFailed();
     // Runs the queued actions; one that throws is logged and ends this frame's drain, the rest wait
     // for the next frame.
     static void drainMainThreadQueue();

@@ -9,6 +9,7 @@
 #include "RankedFixture.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/InputField.h"
@@ -144,6 +145,75 @@ TEST_F(Online, WithoutAServerTheSilentRegistrationFailsAndRunsAgainWhenTheDialog
     firstRun->SetActive(true);
     ASSERT_TRUE(pumpUntil([&] { return !store.GetString("userID").empty() && idle(); }));
     EXPECT_FALSE(names->gameObject().activeSelf());
+}
+
+// A generated name someone already has is not the player's fault: another is drawn, without a message.
+TEST_F(Online, ATakenGeneratedNameDrawsAnother) {
+    engine::Random::seed(4242);
+    std::string first = "Android" + std::to_string(engine::Random::Range(100000, 1000000));
+    server().registerPlayer(first);
+    engine::Random::seed(4242);
+    int before = requests("/users/register");
+    int registered = 0, failed = 0;
+    engine::Subscription a(NameChangeManager::OnRegisterCompleted, [&] { ++registered; });
+    engine::Subscription b(NameChangeManager::OnRegisterFailed, [&] { ++failed; });
+    buildWithDialog();
+    ASSERT_TRUE(pumpUntil([&] { return registered == 1 && idle(); })) << engine::Log::captured();
+    std::string name = store.GetString("userName");
+    EXPECT_NE(name, first);
+    EXPECT_EQ(name.rfind("Android", 0), 0u);
+    EXPECT_EQ(requests("/users/register"), before + 2);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(failed, 0);
+}
+
+// Started without a server: the leaderboard does not spin for a fetch that never went out, going home
+// registers once the server is there, and no message interrupts offline play meanwhile.
+TEST_F(Online, StartedOfflineTheRegistrationRunsAgainWhenHomeShows) {
+    engine::Config::set("gameServerUrl", "http://127.0.0.1:1");
+    RestAPI::LoadAddresses();
+    int failed = 0;
+    engine::Subscription f(NameChangeManager::OnRegisterFailed, [&] { ++failed; });
+    buildWithDialog();
+    ASSERT_TRUE(pumpUntil([&] { return failed == 1 && idle(); }));
+    EXPECT_FALSE(ranksLoading->activeSelf());
+    EXPECT_FALSE(names->registering());
+    run(2.6f);
+
+    mm->HomeButton();  // still offline: tried again, quietly
+    ASSERT_TRUE(pumpUntil([&] { return failed == 2 && idle(); }));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(store.GetString("userID").empty());
+
+    engine::Config::set("gameServerUrl", server().baseUrl());
+    RestAPI::LoadAddresses();
+    mm->HomeButton();
+    mm->HomeButton();  // a registration under way is not started twice
+    int before = requests("/users/register");
+    ASSERT_TRUE(pumpUntil([&] { return !store.GetString("userID").empty() && idle(); }));
+    run(0.1f);
+    EXPECT_EQ(requests("/users/register"), before + 1);
+    EXPECT_EQ(nameText->text, store.GetString("userName"));
+    EXPECT_TRUE(menu->activeSelf());
+}
+
+// RANKED without a player registers first; when that fails the spinner stops and no start request goes
+// out with an empty player id.
+TEST_F(Online, RankedWithoutAPlayerNeverSendsAnEmptyId) {
+    engine::Config::set("gameServerUrl", "http://127.0.0.1:1");
+    RestAPI::LoadAddresses();
+    int failed = 0;
+    engine::Subscription f(NameChangeManager::OnRegisterFailed, [&] { ++failed; });
+    buildWithDialog();
+    ASSERT_TRUE(pumpUntil([&] { return failed == 1 && idle(); }));
+    run(2.6f);
+    mm->OnRankedButtonPressed();
+    EXPECT_TRUE(rankedLoading->activeSelf()) << "the registration is under way";
+    EXPECT_TRUE(names->registering());
+    ASSERT_TRUE(pumpUntil([&] { return failed == 2 && idle(); }));
+    EXPECT_FALSE(rankedLoading->activeSelf());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Connection Error!"}));
+    EXPECT_EQ(engine::Log::captured().find("startGame"), std::string::npos) << engine::Log::captured();
 }
 
 TEST_F(Online, AppliedNamesAreCheckedSentAndStoredAsTheServerAnswers) {

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/savedProgress.h"
+#include "server/RestAPI.h"
 
 namespace {
 
@@ -165,11 +166,35 @@ TEST_F(HomeScreen, DefaultRankedLevelIsThree) {
     EXPECT_EQ(rankedText->text, "Level 3");
 }
 
+// The leaderboard spins only while its fetch can be under way: that needs a registered player.
 TEST_F(HomeScreen, EnableStepSetsTheLoadingIndicators) {
+    struct Case {
+        const char *name, *id;
+        bool ranksSpin;
+    };
     build();
-    EXPECT_FALSE(rankedLoading->activeSelf());
-    EXPECT_TRUE(ranksLoading->activeSelf());
-    EXPECT_FALSE(feedLoading->activeSelf());
+    for (const Case& c : {Case{"Ann", "id-1", true}, Case{"", "", false}, Case{"Ann", "", false}}) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.id);
+        store.SetString("userName", c.name);
+        store.SetString("userID", c.id);
+        rankedLoading->SetActive(true);
+        mm->gameObject().SetActive(false);
+        mm->gameObject().SetActive(true);
+        EXPECT_FALSE(rankedLoading->activeSelf());
+        EXPECT_EQ(ranksLoading->activeSelf(), c.ranksSpin);
+        EXPECT_FALSE(feedLoading->activeSelf());
+    }
+}
+
+TEST_F(HomeScreen, AFailedLeaderboardFetchStopsItsSpinner) {
+    store.SetString("userName", "Ann");
+    store.SetString("userID", "id-1");
+    build();
+    ASSERT_TRUE(ranksLoading->activeSelf());
+    RestAPI::OnRankError.raise();
+    EXPECT_FALSE(ranksLoading->activeSelf());
+    RestAPI::OnRankUpdated.raise();
+    EXPECT_FALSE(ranksLoading->activeSelf());
 }
 
 TEST_F(HomeScreen, HomeButtonSwitchesCanvasesThenTellsTheOthers) {
