@@ -56,9 +56,11 @@ engine::Sequence tutorialManager::instantiatePopup(std::string popupString, engi
         engine::Destroy(obj);
         co_return;
     }
+    // The hint lives in the tutorial's layer of the game canvas, so the popups that end a level cover it
+    // as they cover the highlight and the finger.
+    obj->transform().SetParent(&transform(), false);
+    if (auto* rt = obj->GetComponent<engine::RectTransform>()) rt->setAnchoredPosition({0, 0});
     mission->popupMessage = obj->GetComponent<popupMessage>();
-    if (mission->m_mission == tutorialMission::mission::waitAndShowMessage)
-        if (auto* rt = obj->GetComponent<engine::RectTransform>()) rt->setAnchoredPosition({0, 0});
 }
 
 void tutorialManager::placeHighlight() {

@@ -1,9 +1,13 @@
 #include "puzzle/tutorialManager.h"
 
 #include "PuzzleFixture.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiSystem.h"
 #include "puzzle/savedProgress.h"
 #include "puzzle/tutorialMission.h"
+#include "services/GameFixture.h"
 #include "shell/main_manager.h"
+#include "shell/popupMessage.h"
 
 namespace {
 
@@ -86,6 +90,43 @@ TEST_F(Tutorial, GoingHomeDropsTheMissionButAShownMessageStillEnds) {
     EXPECT_EQ(gm->isTutorialActive(), nullptr);
     run(3.1f);
     EXPECT_EQ(mission(), "PickFirst");  // the message's own timer went on
+}
+
+}  // namespace
+
+// The whole game: the tutorial's hint, highlight and finger lie under the popup that ends the level.
+namespace {
+
+using TutorialInTheGame = GameFixture;
+
+TEST_F(TutorialInTheGame, TimeUpCoversTheHintTheHighlightAndTheFinger) {
+    start({}, {"activeLevel=0"});
+    run(0.5);
+    ASSERT_EQ(press("HomeCanvas/Menu/StartButton"), "");
+    gameManager* gm = gameManager::Instance();
+    tutorialManager* t = gm->tutorials.find("gamePlay")->get();
+    auto shown = [&] {
+        tutorialMission* m = gm->isTutorialActive();
+        return m && m->gameObject().name == "PickFirst" && m->popupMessage && t->fingerRect &&
+               t->fingerRect->gameObject().activeInHierarchy() && t->mask->gameObject().activeInHierarchy();
+    };
+    ASSERT_TRUE(runUntil(shown, 10));
+    gm->showTimeEndPopUp();
+    run(1.0);  // the popup has scaled in
+    ASSERT_TRUE(shown());
+    engine::ui::UpdateLayout(scene());
+    std::vector<engine::Graphic*> hints = {
+        t->mask->GetComponent<engine::Graphic>(), t->fingerRect->GetComponent<engine::Graphic>(),
+        gm->isTutorialActive()->popupMessage->gameObject().GetComponentInChildren<engine::Graphic>()};
+    for (engine::Graphic* g : hints) {
+        ASSERT_NE(g, nullptr);
+        SCOPED_TRACE(g->gameObject().path());
+        g->raycastTarget = true;  // so that a hint drawn on top would be the one hit
+        engine::Graphic* hit = engine::ui::HitTest(scene(), engine::ui::ScreenCenter(g->gameObject()));
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->gameObject().path().rfind("GameCanvas/TimeUpPopup", 0), 0u)
+            << hit->gameObject().path();
+    }
 }
 
 }  // namespace
