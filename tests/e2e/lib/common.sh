@@ -35,6 +35,7 @@
 #   devserver_get /users/register username=Ann                GET on the server, body on stdout
 #   devserver_status /users/getGlobalLastThreeGames           GET on the server, HTTP status on stdout
 #   devserver_restart                                         stops and starts it again, same port and data
+#   devserver_down                                            stops it, keeping port and data for devserver_restart
 #   devserver_stop                                            stops it and removes its temp directory
 # After devserver_start: DEVSERVER_PORT, DEVSERVER_URL (http://127.0.0.1:PORT), DEVSERVER_SOCKET_URL
 # (ws://127.0.0.1:PORT), DEVSERVER_DATA (its data directory), DEVSERVER_LOG (its stderr).
@@ -223,6 +224,10 @@ devserver_start() {
 devserver_restart() {
   _devserver_kill
   _devserver_launch "$DEVSERVER_PORT"
+}
+
+devserver_down() {
+  _devserver_kill
 }
 
 devserver_stop() {
