@@ -5,15 +5,16 @@
 
 namespace {
 ::Window watched = 0;
+Display* display = nullptr;
 bool windowGone = false;
 XErrorHandler previousHandler = nullptr;
 
-int onXError(Display* display, XErrorEvent* error) {
+int onXError(Display* d, XErrorEvent* error) {
     if (watched && error->resourceid == watched) {
         windowGone = true;
         return 0;
     }
-    return previousHandler ? previousHandler(display, error) : 0;
+    return previousHandler ? previousHandler(d, error) : 0;
 }
 }  // namespace
 
@@ -22,6 +23,7 @@ OutsideClose::OutsideClose(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     watched = info.info.x11.window;
+    display = info.info.x11.display;
     windowGone = false;
     // Stays installed past this object: closing a window that is already gone reports errors too.
     XErrorHandler before = XSetErrorHandler(&onXError);
@@ -39,4 +41,8 @@ bool OutsideClose::gone(const SDL_Event& e) const {
 
 bool OutsideClose::gone() const {
     return windowGone;
+}
+
+void OutsideClose::settle() {
+    if (display) XSync(display, False);
 }

@@ -14,4 +14,7 @@ class OutsideClose {
     // Whether the window is gone, seen by this event or by an error about it.
     bool gone(const SDL_Event& e) const;
     bool gone() const;
+    // After the window was destroyed: takes X's answers now, while errors about the window are still
+    // ours to ignore (the display's close would hand them to the default handler, which exits).
+    static void settle();
 };
