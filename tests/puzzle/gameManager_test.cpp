@@ -271,6 +271,32 @@ TEST_F(Play, CountdownReachingZeroDuringTheCompletionDelayOnlyStops) {
     EXPECT_EQ(savedProgress::getActiveLevel(), 2);
 }
 
+// Home within the completion delay and straight into the next game: the left game is completed at that
+// start, so the new game plays the next level and no late completion reaches it.
+TEST_F(Play, ANewGameWithinTheCompletionDelayOfALeftGameStartsAtTheNextLevel) {
+    startLevel1();
+    auto move = [&](int from, int to) {
+        tap(front(from));
+        tap(branch(to));
+        settle();
+    };
+    move(0, 3);
+    move(1, 2);
+    move(0, 2);
+    move(1, 3);
+    ASSERT_TRUE(gm->isGameFinished);
+    gm->OnReturnHome();
+    tick();
+    EXPECT_EQ(savedProgress::getActiveLevel(), 1);
+    gm->OnNormalButton();
+    EXPECT_EQ(savedProgress::getActiveLevel(), 2);
+    EXPECT_EQ(gm->activeLevelNumber, 2);
+    run(3);
+    EXPECT_EQ(savedProgress::getActiveLevel(), 2);
+    EXPECT_FALSE(gm->isGameFinished);
+    EXPECT_FALSE(gm->_isGamePaused);
+}
+
 TEST_F(Play, GoingHomeDropsTheSelectionAndClearsTheBoard) {
     startLevel1();
     tap(front(0));
