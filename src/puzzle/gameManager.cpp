@@ -107,12 +107,7 @@ void gameManager::OnStartAction(GameMode::GameType gameType, int levelNo) {
         if (mm->gameCanvas) mm->gameCanvas->SetActive(true);
         if (mm->menuCanvas) mm->menuCanvas->SetActive(false);
     }
-    // A game left at home within its completion delay is completed now, before the new game reads the
-    // stored level, so that the stale completion cannot land on the new board.
-    if (!_completion.done()) {
-        StopCoroutine(_completion);
-        GameCompleted();
-    }
+    completeLeftGame();
     auto mode = std::find_if(GameModes.begin(), GameModes.end(),
                              [&](const GameMode& m) { return m.gameType == gameType; });
     StartGame(mode != GameModes.end() ? *mode : GameMode{gameType}, levelNo);
@@ -317,6 +312,7 @@ void gameManager::OnReplayButton(int level) {
 }
 
 engine::Sequence gameManager::StartRankedGameRequest(bool init, int lastLevel) {
+    completeLeftGame();
     // The mode turns ranked before the request, so home and quit see a ranked game even if it fails.
     auto mode =
         std::find_if(GameModes.begin(), GameModes.end(), [](const GameMode& m) { return m.isRanked(); });
@@ -398,6 +394,12 @@ void gameManager::OnReturnHome() {
     // clones are gone now, so bring the base trees back (the next game hides them again if it must).
     if (leftTreeBase) leftTreeBase->gameObject().SetActive(true);
     if (rightTreeBase) rightTreeBase->gameObject().SetActive(true);
+}
+
+void gameManager::completeLeftGame() {
+    if (_completion.done()) return;
+    StopCoroutine(_completion);
+    GameCompleted();
 }
 
 void gameManager::hideEndPopups() {

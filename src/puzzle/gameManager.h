@@ -138,6 +138,10 @@ class gameManager : public engine::Component {
     int _board = 0;
     int _completedBoard = 0;
     engine::SequenceHandle _completion;
+    // A game left at home within its completion delay is completed at once when the next game is asked
+    // for, before that reads the mode and the stored levels: its late completion would land on the
+    // new game.
+    void completeLeftGame();
     // The level-0 tutorial, when the scene has one.
     tutorialManager* gamePlayTutorial() const;
     void hideEndPopups();
