@@ -61,12 +61,14 @@ JSON
 # 2. The tutorial is left at home at its second pick, when its message is shown; PLAY again. The first
 # five planned steps are the welcome and the first move.
 tutorial_end again > "$work/again.json"
-cat > "$work/home-tutorial.json" <<'JSON'
+cat > "$work/home-tutorial.json" <<JSON
 [{"wait": 1.2},
  {"expect": {"path": "GameCanvas/Tutorial/Missions/PickSecond", "active": true}},
+ {"screenshot": "$shots/tutorial_pick_second.png"},
  {"include": "home.json"},
  {"wait": 4},
  {"dump": "at-home.json"},
+ {"screenshot": "$shots/tutorial_left_home.png"},
  {"press": "HomeCanvas/Menu/StartButton"},
  {"include": "again.json"}]
 JSON
