@@ -107,7 +107,7 @@ fresh
 rm -f "$work/stopped.json" "$shots/ranked_results_home.png"
 RUN_BG=1 run_game down "$work/start.json" "${store[@]}"
 plan_steps solve "$work/board.json" "$work/steps.json" all "$work/down.json"
-wait_for_file "$shots/ranked_results_home.png"
+wait_for_file "$shots/ranked_results_home.png" || { wait_game down; exit 1; }
 devserver_stop
 echo '[]' > "$work/stopped.json.tmp" && mv "$work/stopped.json.tmp" "$work/stopped.json"
 wait_game down
