@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cstring>
 
@@ -12,9 +13,26 @@ namespace engine {
 
 namespace {
 constexpr int kChannels = 32;  // sounds at once; a sound beyond that is dropped
+
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card libasound writes eight lines of its own to standard error on every try; what
+// went wrong reaches our one warning through SDL's error text instead.
+void quietAlsa() {
+    static const bool done = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+        if (set) set(&dropAlsaMessage);
+        return true;
+    }();
+    (void)done;
 }
+}  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("SDL audio: ") + SDL_GetError();
         return nullptr;
