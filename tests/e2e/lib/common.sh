@@ -61,8 +61,8 @@ run_game() {
   shift 2
   local cmd=("$game" --headless --data-dir "$work/$name")
   if [ -n "${DEVSERVER_URL:-}" ]; then
-    cmd+=(--set "gameServerUrl=$DEVSERVER_URL" --set "socketUrl=$DEVSERVER_SOCKET_URL"
-      --set "remoteConfigUrl=$DEVSERVER_URL/remote-config")
+    # The socket's address follows from gameServerUrl.
+    cmd+=(--set "gameServerUrl=$DEVSERVER_URL" --set "remoteConfigUrl=$DEVSERVER_URL/remote-config")
   fi
   cmd+=("${GAME_ARGS[@]}" "$@" --script "$script")
   if [ "${RUN_BG:-0}" = 1 ]; then
