@@ -16,6 +16,8 @@
 #   wait_for_file FILE                    waits (up to 30 s) until a running game has written FILE
 #   plan solve|tutorial DUMP [OUT]        the planned steps for a board dump (lib/plan.py)
 #   plan_when_dumped DUMP MOVES           waits for a running game's board dump, then plans the moves
+#   python3 "$E2E_LIB/outside.py" DUMP POPUP   taps on birds and branches that miss the popup's buttons
+#   python3 "$E2E_LIB/board_view.py" bars|landed DUMP ...   bottom bars below every branch; birds on slots
 #   shots_dir                             creates <build>/screenshots and prints its absolute path
 #   E2E_SHOTS=DIR                         keeps the PNG files left in $work in DIR at exit
 #
