@@ -5,6 +5,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
+const tls = require('node:tls');
 const { createApp, HOST } = require('./lib/app');
 const { Store, StoreError } = require('./lib/store');
 
@@ -116,7 +117,13 @@ function loadTls(opts) {
       throw new UsageError(`cannot read TLS ${what} ${file}: ${err.message}`);
     }
   };
-  return { cert: read(opts.tlsCert, 'certificate'), key: read(opts.tlsKey, 'key') };
+  const pair = { cert: read(opts.tlsCert, 'certificate'), key: read(opts.tlsKey, 'key') };
+  try {
+    tls.createSecureContext(pair);
+  } catch (err) {
+    throw new UsageError(`cannot use TLS certificate ${opts.tlsCert} with key ${opts.tlsKey}: ${err.message}`);
+  }
+  return pair;
 }
 
 async function main() {
@@ -144,8 +151,7 @@ async function main() {
       pingInterval: opts.pingInterval, pingTimeout: opts.pingTimeout,
     });
   } catch (err) {
-    // A certificate and key that do not fit together fail in createSecureContext.
-    if (!(err instanceof UsageError || err instanceof StoreError || /^ERR_OSSL|^ERR_SSL/.test(err.code || ''))) throw err;
+    if (!(err instanceof UsageError || err instanceof StoreError)) throw err;
     process.stderr.write(`gameserver: ${err.message}\n`);
     process.exit(1);
   }
