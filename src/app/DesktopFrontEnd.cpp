@@ -1,6 +1,8 @@
 // The desktop window: an SDL2 window with an OpenGL ES 3 context, the frame loop on the real clock,
 // mouse and touch as the primary pointer, keyboard text for the focused input field.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <iostream>
@@ -60,6 +62,19 @@ class Pointer {
     engine::Vector2 releaseAt_{};
 };
 
+// SDL and EGL unload the libraries they opened (the X client, D-Bus, the graphics driver) when they
+// shut down, while blocks those libraries keep in their globals stay allocated; a leak checker at exit
+// would report them with no module to name them by. Kept loaded, they stay reachable and nameable.
+void keepLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 }  // namespace
 
 int runDesktop(GameSession& session) {
@@ -103,6 +118,7 @@ int runDesktop(GameSession& session) {
     }
     engine::Application::isHeadless = false;
     engine::Audio::openDevice();
+    keepLoadedLibraries();
     WindowFit fit(win.window);
     setMinimumWindowSize(win.window, o.width, o.height);
     OutsideClose outsideClose(win.window);
