@@ -45,7 +45,7 @@ class Builder {
     uint32_t vertex(Vector3 p, Vector3 n) {
         Vector3 wp = t_ + r_ * Vector3::Scale(p, s_);
         Vector3 wn = (r_ * Vector3{n.x / s_.x, n.y / s_.y, n.z / s_.z}).normalized();
-        verts_.push_back({wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, 0, 0, 0});
+        verts_.push_back({wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, 0, 0, 0, 0});
         return uint32_t(verts_.size() - 1);
     }
     void tri(uint32_t a, uint32_t b, uint32_t c) {
@@ -252,6 +252,7 @@ class Builder {
             p.firstIndex = uint32_t(m.indices.size());
             p.indexCount = uint32_t(run.indices.size());
             m.indices.insert(m.indices.end(), run.indices.begin(), run.indices.end());
+            for (uint32_t i : run.indices) m.vertices[i].part = float(std::min<size_t>(m.parts.size(), 7));
             m.parts.push_back(p);
         }
         smoothNormals(m.vertices);

@@ -18,6 +18,8 @@ struct MeshVertex {
     // The normal averaged over every vertex at this position, so an outline grown along it stays
     // closed at hard edges.
     float ox, oy, oz;
+    // Which of the mesh's parts the vertex belongs to (parts past the eighth share the eighth's colour).
+    float part;
 };
 
 // A run of triangles drawn with one material slot of the renderer. When the renderer has fewer

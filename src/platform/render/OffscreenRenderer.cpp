@@ -102,15 +102,13 @@ class OffscreenRenderer : public Renderer {
             return "the frame size exceeds the renderer's limit of " + std::to_string(maxSize);
         if (width != width_ || height != height_) {
             releaseFbo();
-            glGenRenderbuffers(2, rb_);
-            glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+            // Colour only: the renderer draws the scene's depth in a buffer of its own.
+            glGenRenderbuffers(1, &rb_);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb_);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-            glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
             glGenFramebuffers(1, &fbo_);
             glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
                 releaseFbo();
                 return "the offscreen framebuffer is incomplete";
@@ -146,9 +144,9 @@ class OffscreenRenderer : public Renderer {
   private:
     void releaseFbo() {
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (rb_[0]) glDeleteRenderbuffers(2, rb_);
+        if (rb_) glDeleteRenderbuffers(1, &rb_);
         fbo_ = 0;
-        rb_[0] = rb_[1] = 0;
+        rb_ = 0;
         width_ = height_ = 0;
         rendered_ = false;
     }
@@ -158,7 +156,7 @@ class OffscreenRenderer : public Renderer {
     EGLContext context_ = EGL_NO_CONTEXT;
     std::unique_ptr<GlRenderer> gl_;
     GLuint fbo_ = 0;
-    GLuint rb_[2] = {0, 0};
+    GLuint rb_ = 0;
     int width_ = 0, height_ = 0;
     bool rendered_ = false;
     std::vector<uint8_t> raw_;
