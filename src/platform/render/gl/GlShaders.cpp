@@ -5,7 +5,7 @@ namespace engine::render::gl::shaders {
 // Lit per vertex: the meshes are smooth and finely divided, and a software rasteriser shades far fewer
 // vertices than pixels. Each vertex names its part, and the part's colour comes from uPartColor, so a
 // whole model draws at once. The light is mostly kept neutral so that the colours of the models
-// survive a tinted sky, and a rim light traces their silhouettes against a dark one.
+// survive a tinted sky or lamp, and a rim light traces their silhouettes against a dark sky.
 const char* const kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -67,6 +67,11 @@ void main() {
     }
     float level = dot(lit, vec3(0.299, 0.587, 0.114));
     lit = mix(vec3(level), lit, 0.35);
+    // A floor under the light keeps the models readable in a storm or at night.
+    lit *= max(1.0, 0.45 / max(level, 1e-3));
+    // Colours and the frame are sRGB: light multiplies in linear terms, which for a colour c lit by l
+    // comes to c * l^(1/2.2) in sRGB, keeping hues in the shade instead of muddying them.
+    lit = pow(max(lit, vec3(0.0)), vec3(1.0 / 2.2));
     vec4 base = uPartColor[int(aPart)];
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
     vColor = vec4(base.rgb * lit + uRim * rim, base.a);
