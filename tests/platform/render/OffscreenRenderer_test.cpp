@@ -171,6 +171,25 @@ TEST_F(OffscreenRender, OutlineShowsOnlyWhileEnabled) {
     EXPECT_PRED2(isColour, off.at(84, 120), 'k') << off.at(84, 120);
 }
 
+// The outline goes around the whole silhouette only: a part standing out in front of the body (a wing)
+// gets no ring of its own inside the body.
+TEST_F(OffscreenRender, OutlineTracesOnlyTheSilhouette) {
+    MeshRenderer* body = box("Bird", {}, {1, 1, 1}, {1, 0, 0, 1});
+    GameObject* wing = scene->createObject("Wing", &body->gameObject());
+    wing->transform().setLocalPosition({0, 0, -0.6f});
+    auto* w = wing->AddComponent<MeshRenderer>();
+    w->size = {0.3f, 0.3f, 0.3f};
+    w->materials = {{{0, 1, 0, 1}, 2000}};
+    auto* outline = body->gameObject().AddComponent<Outline>();
+    outline->outlineColor = {1, 1, 0, 1};
+    outline->outlineWidth = 0.2f;
+    Frame f = render();
+    EXPECT_PRED2(isColour, f.at(60, 120), 'g') << f.at(60, 120);
+    EXPECT_PRED2(isColour, f.at(72, 120), 'r')
+        << "no outline around the wing inside the body: " << f.at(72, 120);
+    EXPECT_PRED2(isColour, f.at(84, 120), 'y') << f.at(84, 120);
+}
+
 // A switched-off light goes dark; it does not bring back the default light of a scene without lights.
 TEST_F(OffscreenRender, LightsSwitchOnAndOff) {
     box("Grey", {}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
