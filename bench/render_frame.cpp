@@ -166,7 +166,13 @@ void BM_SkyPass(benchmark::State& state) {
         if (state.range(0)) sky->topColor.b = 0.8f + 0.1f * float(i % 2);
     });
 }
-BENCHMARK(BM_SkyPass)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SkyPass)
+    ->ArgName("moving")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The board's meshes without sky or UI.
 void BM_MeshPass(benchmark::State& state) {
