@@ -20,6 +20,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SkyRenderer.h"
 #include "platform/render/UiHook.h"
+#include "puzzle/Models.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -41,6 +42,7 @@ MeshRenderer* mesh(Scene& s, GameObject* parent, const char* name, const char* s
 }
 
 std::unique_ptr<Scene> board() {
+    registerPuzzleModels();
     auto s = std::make_unique<Scene>();
     GameObject* cam = s->createObject("Main Camera");
     cam->tag = "MainCamera";

@@ -12,6 +12,7 @@
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
 #include "platform/net/HttpClient.h"
+#include "puzzle/Models.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,7 @@ std::string GameSession::start(const Options& o) {
     engine::Screen::height = o.height;
     engine::Application::isHeadless = o.headless;
 
+    registerPuzzleModels();
     scene_ = std::make_unique<engine::Scene>();
     engine::SceneLoader loader(*scene_);
     auto result = loader.loadAssets(assets);
