@@ -126,16 +126,21 @@ class OffscreenRenderer : public Renderer {
         if (!rendered_) return "no frame has been rendered";
         eglMakeCurrent(display_, surface_, surface_, context_);
         size_t row = size_t(width_) * 4;
-        raw_.resize(row * size_t(height_));
+        rgba.resize(row * size_t(height_));
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw_.data());
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         if (GLenum e = glGetError(); e != GL_NO_ERROR)
             return "reading the frame failed (OpenGL error " + std::to_string(e) + ")";
-        // GL rows run bottom up.
-        rgba.resize(raw_.size());
-        for (int y = 0; y < height_; ++y)
-            std::memcpy(rgba.data() + size_t(y) * row, raw_.data() + size_t(height_ - 1 - y) * row, row);
+        // GL rows run bottom up; flipped in place, so a frame is held once.
+        rowSwap_.resize(row);
+        for (int y = 0; y < height_ / 2; ++y) {
+            uint8_t* a = rgba.data() + size_t(y) * row;
+            uint8_t* b = rgba.data() + size_t(height_ - 1 - y) * row;
+            std::memcpy(rowSwap_.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, rowSwap_.data(), row);
+        }
         width = width_;
         height = height_;
         return "";
@@ -159,7 +164,7 @@ class OffscreenRenderer : public Renderer {
     GLuint rb_ = 0;
     int width_ = 0, height_ = 0;
     bool rendered_ = false;
-    std::vector<uint8_t> raw_;
+    std::vector<uint8_t> rowSwap_;
 };
 
 }  // namespace
