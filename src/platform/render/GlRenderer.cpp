@@ -163,15 +163,11 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
         Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
         Vector3 camPos = cam->transform().position();
         const SkyRenderer* sky = s.skyRenderer;
-        if (sky) {
-            s.sky.prepare(s.shared, *sky, viewProj.inverse(), camPos, sw, sh);
-            glBindFramebuffer(GL_FRAMEBUFFER, s.scene.fbo);
-            glViewport(0, 0, sw, sh);
-        }
+        if (sky) s.sky.draw(s.shared, *sky, viewProj.inverse(), camPos, s.scene.fbo, sw, sh);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.scene.fbo);
+        glViewport(0, 0, sw, sh);
         s.meshes.draw(s.shared, s.entries, s.lights, s.anyLight, sky, viewProj, camPos,
-                      cam->transform().forward(), [&] {
-                          if (sky) s.sky.fill(s.shared);
-                      });
+                      cam->transform().forward());
         if (sky && (sky->rain > 0 || sky->snow > 0)) s.weather.draw(s.shared, *sky, s.scene.fbo, sw, sh);
         if (s.bloomVolume && s.bloomVolume->intensity > 0)
             s.bloom.draw(s.shared, *s.bloomVolume, s.scene.fbo, sw, sh);

@@ -233,8 +233,7 @@ void MeshPass::drawOutline(StateCache& st, const Item& d) {
 
 void MeshPass::draw(Shared& shared, const std::vector<MeshEntry>& entries,
                     const std::vector<const Light*>& lights, bool anyLight, const SkyRenderer* sky,
-                    const Matrix4x4& viewProj, Vector3 camPos, Vector3 camFwd,
-                    const std::function<void()>& fillSky) {
+                    const Matrix4x4& viewProj, Vector3 camPos, Vector3 camFwd) {
     draws = outlineDraws = 0;
     collect(entries, camPos, camFwd);
     StateCache& st = shared.state;
@@ -248,7 +247,7 @@ void MeshPass::draw(Shared& shared, const std::vector<MeshEntry>& entries,
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     outlined_.clear();
-    bool skyPending = true;
+    bool opaque = true;
     auto flushOutlines = [&] {
         if (outlined_.empty()) return;
         glStencilFunc(GL_NOTEQUAL, 1, 0xff);
@@ -259,26 +258,19 @@ void MeshPass::draw(Shared& shared, const std::vector<MeshEntry>& entries,
         glStencilFunc(GL_ALWAYS, 1, 0xff);
         outlined_.clear();
     };
-    auto skyNow = [&] {
-        flushOutlines();
-        skyPending = false;
-        st.blend(false);
-        glStencilMask(0);
-        fillSky();
-        st.useProgram(prog_);
-        glEnable(GL_CULL_FACE);
-        glDepthMask(GL_TRUE);
-    };
     glStencilFunc(GL_ALWAYS, 1, 0xff);
     for (const Item& d : items_) {
-        if (skyPending && d.blended) skyNow();
+        // Outlines of opaque models go on once all of those are drawn, before anything blends over them.
+        if (opaque && d.blended) {
+            flushOutlines();
+            opaque = false;
+        }
         drawItem(st, d);
         if (d.outline) {
             outlined_.push_back(&d);
-            if (!skyPending) flushOutlines();
+            if (!opaque) flushOutlines();
         }
     }
-    if (skyPending) skyNow();
     flushOutlines();
     glStencilMask(0xff);
     glDisable(GL_STENCIL_TEST);

@@ -1,10 +1,8 @@
 #pragma once
 // The lit meshes in render-queue order. Each model's parts draw in one call, their colours picked per
 // vertex from the part colours; opaque models draw near to far, then the outlines of highlighted ones
-// around their silhouettes (the stencil keeps them off the models), then the sky fills in behind, then
-// blended models far to near.
+// around their silhouettes (the stencil keeps them off the models), then blended models far to near.
 #include <cstdint>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -34,10 +32,9 @@ class MeshPass {
   public:
     std::string init();
     ~MeshPass();
-    // `fillSky` draws the sky behind the opaque meshes; it is called once, before anything blends.
     void draw(Shared& shared, const std::vector<MeshEntry>& entries, const std::vector<const Light*>& lights,
               bool anyLight, const SkyRenderer* sky, const Matrix4x4& viewProj, Vector3 camPos,
-              Vector3 camFwd, const std::function<void()>& fillSky);
+              Vector3 camFwd);
     int draws = 0, outlineDraws = 0;
     int meshesOnGpu() const { return int(meshes_.size()); }
 

@@ -95,7 +95,6 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    // On the far plane, so the sky can fill in behind what is already drawn.
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -233,13 +232,6 @@ uniform sampler2D uTex;
 uniform float uIntensity;
 out vec4 frag;
 void main() { frag = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb * uIntensity, 0.0); }
-)";
-
-const char* const kCopyFs = R"(
-in vec2 vNdc;
-uniform sampler2D uTex;
-out vec4 frag;
-void main() { frag = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb, 1.0); }
 )";
 
 const char* const kOverlayFs = R"(

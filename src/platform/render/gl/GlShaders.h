@@ -12,7 +12,6 @@ extern const char* const kWeatherFs;
 extern const char* const kBrightFs;
 extern const char* const kBlurFs;
 extern const char* const kGlowFs;
-extern const char* const kCopyFs;
 extern const char* const kOverlayFs;
 extern const char* const kUiVs;
 extern const char* const kUiFs;
