@@ -23,7 +23,7 @@ class RankItemUI : public engine::Component {
     // index: the position in the leaderboard, from 0.
     void SetUI(const User& user, int index);
 
-    // The ranked score as shown: the number rounded half to even with group separators; "0" when the
-    // server sent no number.
+    // The ranked score as shown: the decimal number rounded half to even, exactly, with group
+    // separators; "0" when the server sent no number.
     static std::string ScoreText(const std::string& rankedScore);
 };

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 
@@ -103,6 +104,13 @@ struct SocketIoClient::Impl {
     Impl() {
         tls.set_default_verify_paths();
         tls.set_verify_mode(asio::ssl::verify_peer);
+        if (std::string file = Config::getString("tlsCaFile"); !file.empty()) {
+            beast::error_code ec;
+            tls.load_verify_file(file, ec);
+            if (ec)
+                Log::error("cannot load the authorities of the setting tlsCaFile (" + file +
+                           "): " + ec.message() + "; only the system's are trusted");
+        }
     }
 
     void call(const std::string& event, const std::string& args) {
@@ -202,9 +210,26 @@ struct SocketIoClient::Impl {
         auto& stream = ws.next_layer();
         if (!SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str()))
             throw std::runtime_error("cannot set the TLS server name");
-        stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
+        // Keeps why the certificate was refused: the handshake itself only fails as "certificate verify
+        // failed".
+        std::string refused;
+        stream.set_verify_callback(
+            [&refused, host = url.host](bool preverified, asio::ssl::verify_context& ctx) {
+                if (!preverified) {
+                    refused = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.native_handle()));
+                    return false;
+                }
+                if (asio::ssl::host_name_verification(host)(preverified, ctx)) return true;
+                refused = "it is not for " + host;
+                return false;
+            });
         beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
-        co_await stream.async_handshake(asio::ssl::stream_base::client, use_awaitable);
+        try {
+            co_await stream.async_handshake(asio::ssl::stream_base::client, use_awaitable);
+        } catch (const boost::system::system_error&) {
+            if (refused.empty()) throw;
+            throw std::runtime_error("TLS certificate refused: " + refused);
+        }
         checkClosing();
         co_await runSession(ws);
     }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/core/Config.h"
-#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Camera.h"
 #include "platform/render/BloomVolume.h"
@@ -46,7 +45,6 @@ struct GlRenderer::Impl {
     gl::UiPass ui;
     gl::Target scene;
     bool software = false;
-    double warnedScale = 0;
 
     std::vector<gl::MeshEntry> entries;
     std::vector<const Light*> lights;
@@ -104,16 +102,8 @@ struct GlRenderer::Impl {
     }
 
     double renderScale(int w, int h) {
-        if (Config::has("renderScale")) {
-            double s = Config::getNumber("renderScale", -1);
-            if (s >= 0.25 && s <= 1) return s;
-            if (warnedScale != s) {
-                Log::warning("The setting renderScale must be a number from 0.25 to 1; using the default.");
-                warnedScale = s;
-            }
-        }
-        if (!software) return 1;
-        return std::min(1.0, std::sqrt(kSoftwarePixels / (double(w) * double(h))));
+        double automatic = software ? std::min(1.0, std::sqrt(kSoftwarePixels / (double(w) * double(h)))) : 1;
+        return Config::getNumber("renderScale", automatic, 0.25, 1);
     }
 };
 

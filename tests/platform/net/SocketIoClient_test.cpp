@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "support/DevServer.h"
 
@@ -204,6 +205,55 @@ TEST_F(SocketIoClientTest, ClientDestroyedFromItsOwnHandler) {
     ASSERT_TRUE(eventually([&] { return destroyed.load(); }));
     // The server sees the connection go.
     EXPECT_TRUE(eventually([&] { return server_->stats().sockets == 0; }));
+}
+
+// Over WSS with the test authority trusted, the socket works as over WS; a certificate for another host,
+// an expired one or one from an unknown authority is refused, with the reason in the log, and retried.
+TEST(SecureSocketIoClient, NeedsACertificateForTheHostFromATrustedAuthority) {
+    testsupport::TestCertificates certs;
+    struct Case {
+        const char* cert;
+        const char* refused;  // nullptr: the socket connects
+    };
+    const Case cases[] = {
+        {"good", nullptr},
+        {"otherhost", "TLS certificate refused: it is not for 127.0.0.1"},
+        {"expired", "TLS certificate refused: certificate has expired"},
+        {"untrusted", "TLS certificate refused: unable to get local issuer certificate"},
+    };
+    engine::Log::setCapture(true);
+    engine::Config::set("tlsCaFile", certs.ca());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cert);
+        engine::Log::clearCaptured();
+        testsupport::DevServer server(
+            {.testFaults = true, .tlsCert = certs.cert(c.cert), .tlsKey = certs.key(c.cert)});
+        ASSERT_EQ(server.socketUrl().rfind("wss://", 0), 0u);
+        Recorder rec;
+        engine::SocketIoClient client(server.socketUrl(), kQuickRetry);
+        client.On("gameEnd", rec.on("gameEnd"));
+        client.On("connect", [&client](const std::string&) { client.Emit("hello"); });
+        client.Connect();
+        if (!c.refused) {
+            ASSERT_TRUE(eventually([&] { return client.connected(); })) << server.log();
+            ASSERT_TRUE(eventually([&] { return server.stats().hello == 1; }));
+            EXPECT_EQ(server.emit("gameEnd", "[7]"), 1);
+            ASSERT_TRUE(eventually([&] { return rec.snapshot().size() == 1; }));
+            EXPECT_EQ(rec.snapshot()[0], "gameEnd [7]");
+        } else {
+            ASSERT_TRUE(eventually([&] { return logged("socket " + server.socketUrl() + ": " + c.refused); }))
+                << engine::Log::captured();
+            // Retried, each time with a TLS handshake that the client breaks off, and never connected.
+            ASSERT_TRUE(eventually([&] { return server.stats().tlsFailures >= 2; })) << server.log();
+            EXPECT_FALSE(client.stopped());
+            EXPECT_FALSE(client.connected());
+            EXPECT_EQ(client.connectCount(), 0);
+            EXPECT_EQ(server.stats().sockets, 0);
+        }
+        EXPECT_EQ(server.log().find("ERR_SSL_HTTP_REQUEST"), std::string::npos) << server.log();
+    }
+    engine::Config::reset();
+    engine::Log::setCapture(false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -35,7 +36,7 @@ State& state() {
 }
 
 float operationDelay() {
-    return float(Config::getNumber("servicesDelaySeconds", 0.2));
+    return float(Config::getNumber("servicesDelaySeconds", 0.2, 0, 60));
 }
 
 fs::path dataFile(const char* name) {
@@ -281,7 +282,11 @@ float RuntimeConfig::GetFloat(const std::string& key, float defaultValue) const 
     if (!values_.is_object()) return defaultValue;
     auto it = values_.find(key);
     if (it == values_.end() || !it->is_number()) return defaultValue;
-    return it->get<float>();
+    // Beyond float's range the value is an infinity (converting it directly would be undefined).
+    double d = it->get<double>();
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return float(d);
 }
 
 RemoteConfigService& RemoteConfigService::Instance() {
