@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Config.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
@@ -49,9 +50,11 @@ std::optional<nlohmann::json> readJsonObject(const fs::path& path) {
     if (!in) return std::nullopt;
     std::stringstream ss;
     ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::warning("game services: " + path.string() + " is not a JSON object; ignored");
+    std::string why;
+    auto j = parseJson(ss.str(), &why);
+    if (!j || !j->is_object()) {
+        Log::warning("game services: " + path.string() + " is not a JSON object" +
+                     (why.empty() ? "" : " (" + why + ")") + "; ignored");
         return std::nullopt;
     }
     return j;
@@ -95,9 +98,10 @@ std::optional<nlohmann::json> settingsFrom(const HttpResponse& r, std::string& w
         why = "status " + std::to_string(r.status);
         return std::nullopt;
     }
-    auto j = nlohmann::json::parse(r.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        why = "the reply is not a JSON object";
+    std::string error;
+    auto j = parseJson(r.body, &error);
+    if (!j || !j->is_object()) {
+        why = "the reply is not a JSON object" + (error.empty() ? "" : " (" + error + ")");
         return std::nullopt;
     }
     return j;
