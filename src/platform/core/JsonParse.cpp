@@ -38,17 +38,17 @@ size_t tooDeepAt(std::string_view text, bool comments) {
 
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string* error, bool allowComments) {
     using nlohmann::json;
-    bool tooDeep = false;
-    // Refusing a value keeps the parser from building it, so a deep text costs no more than its length.
-    json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t event, json&) {
+    struct TooDeep {};
+    // Stops the parser where the text goes too deep, so a deep text costs no more than the limit.
+    json::parser_callback_t limit = [](int depth, json::parse_event_t event, json&) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
             depth >= kMaxJsonDepth)
-            tooDeep = true;
-        return !tooDeep;
+            throw TooDeep{};
+        return true;
     };
     try {
-        json j = json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/true, allowComments);
-        if (!tooDeep) return j;
+        return json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/true, allowComments);
+    } catch (const TooDeep&) {
         if (error)
             *error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " +
                      position(text, tooDeepAt(text, allowComments) + 1);
