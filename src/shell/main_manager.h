@@ -99,6 +99,9 @@ class main_manager : public engine::Component {
   private:
     static inline engine::Ref<main_manager> _instance;
     std::vector<engine::Subscription> onlineEvents_;
+    // Set by live-feed events; the rows are rebuilt once after the frame's queued actions, however
+    // many events a burst brings.
+    bool feedRowsStale_ = false;
     // Runs the queued actions; one that throws is logged and ends this frame's drain, the rest wait
     // for the next frame.
     static void drainMainThreadQueue();
