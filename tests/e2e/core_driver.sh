@@ -48,6 +48,21 @@ done
 echo "bad scripts: $tried tried, each exited 1 naming its step"
 if "$game" --headless --store $'user\xffName=1' 2> "$work/err"; then echo "a --store name that is not UTF-8 must fail"; exit 1; fi
 grep -q "UTF-8" "$work/err"
+# The data folder the game creates, and what it writes there, are the player's only.
+"$game" --headless --assets "$scene" --data-dir "$work/private/branchbirds" --store userID=u-1 --frames 1 2> /dev/null
+for f in "" /prefs.json /game.log; do
+  want=600; [ -z "$f" ] && want=700
+  got=$(stat -c %a "$work/private/branchbirds$f")
+  if [ "$got" != "$want" ]; then echo "data folder$f: mode $got, expected $want"; exit 1; fi
+done
+# A broken settings file is reported by line and column, never by the text around the mistake.
+cp -r "$scene" "$work/secret_assets"
+printf '{\n  "adKey": "TOPSECRET-77" oops\n}\n' > "$work/secret_assets/config.json"
+if "$game" --headless --assets "$work/secret_assets" --data-dir "$work/data" --frames 1 2> "$work/err"; then
+  echo "a broken config.json must fail"; exit 1
+fi
+grep -q "config.json: not JSON: syntax error at line 2, column 27" "$work/err"
+if grep -q TOPSECRET "$work/err"; then echo "the settings' text was printed"; exit 1; fi
 if "$game" --headless --bogus 2> "$work/err"; then echo "a bad flag must fail"; exit 1; fi
 grep -q "unknown option --bogus" "$work/err"
 echo "core driver: ok"

@@ -117,6 +117,7 @@ async function main() {
     const remoteConfig = loadRemoteConfig(opts.remoteConfig);
     const store = new Store(opts.data);
     store.load();
+    if (store.staleTempFilesRemoved > 0) log(`removed ${store.staleTempFilesRemoved} temporary file(s) left by interrupted saves`);
     app = createApp({
       store, remoteConfig, testFaults: opts.testFaults, log,
       pingInterval: opts.pingInterval, pingTimeout: opts.pingTimeout,
