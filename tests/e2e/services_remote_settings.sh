@@ -34,6 +34,9 @@ expect "remote" "$(settings_seen data "$url")" "4.25 7.5 Remote"
 grep -q '^crushBranchMultiplier: 4.25$' "$work/data/game.log"
 grep -q '^adsMultiplier: 7.5$' "$work/data/game.log"
 test -f "$work/data/remote-config-cache.json"
+for f in "$work/data"/*; do
+  case "$(stat -c %a "$f")" in 600) ;; *) echo "$f is readable by others: $(stat -c %a "$f")"; exit 1 ;; esac
+done
 
 devserver_stop
 expect "cached" "$(settings_seen data "$url")" "4.25 7.5 Cached"
