@@ -88,8 +88,9 @@ std::optional<Value> readEntry(const nlohmann::json& v, std::string& why) {
     const nlohmann::json& x = v["value"];
     if (t == "int") {
         // Out of range would wrap into some other number; the entry is unreadable instead.
-        if (x.is_number_integer() && x >= std::numeric_limits<int>::min() &&
-            x <= std::numeric_limits<int>::max())
+        bool whole = x.is_number_integer() || (x.is_number_float() && std::isfinite(x.get<double>()) &&
+                                               x.get<double>() == std::floor(x.get<double>()));
+        if (whole && x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max())
             return Value{Value::Kind::Int, x.get<int>()};
         why = "not a 32-bit integer";
     } else if (t == "float") {

@@ -97,6 +97,8 @@ TEST(Store, AnUnreadableEntryLosesOnlyItselfAndIsReported) {
         {"int of 10^20", entry("int", "100000000000000000000")},
         {"int below 32 bits", entry("int", "-2147483649")},
         {"int that is text", entry("int", "\"3\"")},
+        {"int with a fraction", entry("int", "3.5")},
+        {"int written as a huge float", entry("int", "3e9")},
         {"float past single precision", entry("float", "1e39")},
         {"float that is null", entry("float", "null")},
         {"text that is a number", entry("string", "5")},
