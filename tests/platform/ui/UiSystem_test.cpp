@@ -98,7 +98,7 @@ TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
 
     const auto& text = list.batches[1];
     EXPECT_EQ(text.imageId, engine::ui::Font::atlasImageId());
-    EXPECT_EQ(text.indexCount, 5u * 2 * 6);  // two glyphs, four outline copies each before them
+    EXPECT_EQ(text.indexCount, 9u * 2 * 6);  // two glyphs, eight outline copies each before them
     EXPECT_EQ(text.scissor, (engine::render::ScissorRect{120, 485, 300, 200}));
     EXPECT_EQ(list.vertices[list.indices[text.firstIndex]].r, 0);  // outline first, black
 }
