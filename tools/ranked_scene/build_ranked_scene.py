@@ -42,9 +42,10 @@ def close_button(target, y=50):
                       color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52)
 
 
-def own_highlight():
-    """A gold frame over a row, shown on the player's own row."""
-    return node("Own", fill(-4, -4, -4, -4), [image(GOLD, "frame.png", border=48, ppu=2.0)], active=False)
+def own_highlight(wash=True):
+    """A gold frame (over a gold wash) under a row's texts, shown on the player's own row."""
+    return node("Own", fill(), [image("#ffc53170" if wash else "#ffffff00", "panel.png", border=48, ppu=2.0)], [
+        node("Frame", fill(-4, -4, -4, -4), [image(GOLD, "frame.png", border=48, ppu=1.0)])], active=False)
 
 
 def caption_row(y, cells):
@@ -70,11 +71,11 @@ def leaderboard_popup():
     template = row("RankRowTemplate", 96, [
         {"type": "RankItemUI", "username": tpl + "/Name", "score": tpl + "/Score", "rank": tpl + "/Rank",
          "flag": tpl + "/Flag", "ownHighlight": tpl + "/Own"}], [
+        own_highlight(),
         node("Rank", rect((0, 0.5), (60, 0), (100, 80)), [text("4", 44, INK)]),
         node("Flag", rect((0, 0.5), (150, 0), (66, 46)), [image(WHITE, preserve=True)]),
         node("Name", fill(200, 230, 0, 0), [text("Player", 42, INK, "MiddleLeft", best=(16, 42))]),
         node("Score", rect((1, 0.5), (-30, 0), (210, 80), (1, 0.5)), [text("0", 42, INK, "MiddleRight")]),
-        own_highlight(),
     ])
     podium = node("Podium", top(-170, (900, 330)), [], [
         podium_place("Second", -300, -50, 2, SILVER, 130),
@@ -224,15 +225,16 @@ def details_popup():
     template = row("RankUserRowTemplate", 120, [
         {"type": "GameRankUserItemUI", "rank": tpl + "/Rank", "username": tpl + "/Name", "score": tpl + "/Score",
          "time": tpl + "/Diff/Label", "timeBadge": tpl + "/Diff", "ownHighlight": tpl + "/Own"}], [
+        # The own name is orange already: a frame alone, no wash under it.
+        own_highlight(wash=False),
         node("Rank", rect((0, 0.5), (20, 0), (100, 80), (0, 0.5)), [text("1", 44, INK)]),
-        # The own name is orange: the dark edge keeps it readable on the light row.
-        node("Name", fill(130, 290, 8, 58), [text("Player", 40, INK, "MiddleLeft", best=(26, 40)), outline(INK, 2)]),
+        # The own name is orange: a dark shadow keeps it readable on the light row.
+        node("Name", fill(130, 290, 8, 58), [text("Player", 40, INK, "MiddleLeft", best=(26, 40)), s.drop(INK, 3)]),
         node("Score", fill(130, 290, 62, 8), [text("0 sec 0 ms", 32, INK_SOFT, "MiddleLeft", best=(22, 32))]),
         # The difference is coloured pure red, green or white: a near-black badge and a dark edge keep
         # each of them clear.
         node("Diff", rect((1, 0.5), (-16, 0), (256, 76), (1, 0.5)), [image("#101418", "pill.png", border=31, ppu=1.0)], [
             node("Label", fill(18, 18, 0, 4), [text("", 38, WHITE, best=(22, 38)), outline("#000000", 3)])]),
-        own_highlight(),
     ])
     ui = {"type": "DetailsPopupUI", "exampleGameRankUserItemUI": "./Panel/Rows/Content/RankUserRowTemplate",
           "title": "./Panel/Banner/Label"}

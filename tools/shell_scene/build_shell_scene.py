@@ -181,7 +181,7 @@ def banner(label, color=ACCENT, edge=ACCENT_EDGE, width=700):
 
 # The highest a popup's panel top may reach on a 1920-unit canvas: its banner then stays below the top
 # bar's pause button.
-POPUP_TOP = 665
+POPUP_TOP = 690
 
 
 def popup(name, size, content, parent="GameCanvas", comps=(), active=False, dim_alpha=0.6, y=None):
@@ -219,16 +219,17 @@ def top_bar_side(side):
     left = side == "Left"
     anchor = (0, 1) if left else (1, 1)
     x = 30 if left else -30
-    primary = node("LevelRow" if left else "TimeRow", top(-10, (370, 110)), [], [
-        node("LevelText", fill(24, 24, 0, 0), [text("Lv. #1", 56, INK, best=(30, 56))])
+    # Compact, so that the heads of the top birds of a ten-branch board stay clear of them.
+    primary = node("LevelRow" if left else "TimeRow", top(-4, (370, 84)), [], [
+        node("LevelText", fill(24, 24, 0, 0), [text("Lv. #1", 52, INK, best=(30, 52))])
     ] if left else [
-        icon("ClockIcon", "icon_clock.png", rect((0, 0.5), (56, 0), (64, 64)), INK),
-        node("TimeText", fill(96, 24, 0, 0), [text("00:00", 62, INK, "MiddleLeft")]),
+        icon("ClockIcon", "icon_clock.png", rect((0, 0.5), (56, 0), (60, 60)), INK),
+        node("TimeText", fill(96, 24, 0, 0), [text("00:00", 58, INK, "MiddleLeft")]),
     ])
-    secondary = node("ScoreGroup" if left else "TimerGroup", top(-112, (370, 82)), [], [
-        icon("StarIcon", "icon_star.png", rect((0, 0.5), (52, 0), (54, 54)), GOLD),
-        node("ScoreText", rect((0, 0.5), (104, 0), (240, 82), (0, 0.5)), [
-            text("0", 52, INK, "MiddleLeft"), {"type": "animatedNumber"},
+    secondary = node("ScoreGroup" if left else "TimerGroup", top(-82, (370, 62)), [], [
+        icon("StarIcon", "icon_star.png", rect((0, 0.5), (52, 0), (50, 50)), GOLD),
+        node("ScoreText", rect((0, 0.5), (100, 0), (240, 62), (0, 0.5)), [
+            text("0", 46, INK, "MiddleLeft"), {"type": "animatedNumber"},
             {"type": "Animator", "states": [
                 {"name": "idle", "clip": {"tracks": []}},
                 {"name": "pulse", "next": "idle", "clip": {"tracks": [{"property": "scale", "keys": [
@@ -236,9 +237,9 @@ def top_bar_side(side):
                     {"time": 0.3, "value": [1]}]}]}}],
              "transitions": [{"to": "pulse", "trigger": "scale"}]}]),
     ] if left else [
-        node("TimerText", fill(24, 24, 0, 10), [text("time left", 36, INK_SOFT)]),
+        node("TimerText", fill(24, 24, 0, 8), [text("time left", 32, INK_SOFT)]),
     ])
-    return node(side + "Bar", rect(anchor, (x, -30), (370, 200), anchor), [], [
+    return node(side + "Bar", rect(anchor, (x, -16), (370, 150), anchor), [], [
         node(side + "BarBg", fill(0, 0, 0, 1.5), [panel_bg(CREAM), drop(SHADOW, 10)]),
         primary, secondary])
 
@@ -294,9 +295,9 @@ def game_canvas():
                               "anchoredPosition": [0, 0], "sizeDelta": [0, 330], "pivot": [0.5, 1]}, [], [
         top_bar_side("Left"),
         top_bar_side("Right"),
-        round_button("PauseButton", top(-40, (150, 150)), "icon_pause.png",
+        round_button("PauseButton", top(-24, (132, 132)), "icon_pause.png",
                      [("GameCanvas/PausePopup", "GameObject", "SetActive", True)]),
-        node("RankedTimerText", top(-250, (240, 90), 40), [text("0.00", 64, WHITE, "MiddleLeft"), outline(INK, 4)], [
+        node("RankedTimerText", top(-200, (240, 90), 40), [text("0.00", 64, WHITE, "MiddleLeft"), outline(INK, 4)], [
             node("StopwatchIcon", rect((0, 0.5), (-50, 2), (76, 76)), [image(WHITE, "icon_stopwatch.png", preserve=True),
                                                                         outline(INK, 3)]),
         ], active=False),
@@ -558,7 +559,7 @@ def score_effect():
     ], [
         node("ComboText", rect(pos=(0, 150), size=(420, 90)), [text("Combo2X", 60, GOLD), outline(INK, 4)],
              active=False),
-        node("ScoreText", rect(pos=(0, 40), size=(160, 70)), [text("+150", 40, WHITE), outline(INK, 3)]),
+        node("ScoreText", rect(pos=(0, 40), size=(160, 70)), [text("+150", 46, WHITE), outline(INK, 3)]),
     ], active=False)
 
 
