@@ -23,6 +23,10 @@ void tutorialManager::fields(engine::FieldVisitor& v) {
 
 void tutorialManager::OnEnable() {
     returnHome_ = engine::Subscription(main_manager::OnReturnHome, [this] { OnReturnHome(); });
+    if (_beginOnEnable) {
+        _beginOnEnable = false;
+        StartCoroutine(begin());
+    }
 }
 
 void tutorialManager::OnDisable() {
@@ -30,6 +34,7 @@ void tutorialManager::OnDisable() {
 }
 
 engine::Sequence tutorialManager::begin() {
+    _begun = true;
     if (!missions.empty()) activateMission(missions.front().get());
     co_await engine::WaitForSeconds(0.15f);
     if (tutorialCanvas) tutorialCanvas->SetActive(true);
@@ -113,6 +118,22 @@ void tutorialManager::missionComplete(tutorialMission* p_mission) {
         gameObject().SetActive(false);
         if (tutorialCanvas) tutorialCanvas->SetActive(false);
     }
+}
+
+void tutorialManager::rewind() {
+    if (isCompleted || !_begun) return;
+    _begun = false;
+    _beginOnEnable = true;
+    activeMission = nullptr;
+    for (auto& m : missions) {
+        if (!m) continue;
+        m->gameObject().SetActive(false);
+        m->m_isDone = false;
+        if (m->popupMessage) engine::Destroy(&m->popupMessage->gameObject());
+        m->popupMessage = nullptr;
+    }
+    if (tutorialCanvas) tutorialCanvas->SetActive(false);
+    gameObject().SetActive(false);
 }
 
 tutorialMission* tutorialManager::getNextMission(tutorialMission* mission) const {

@@ -58,8 +58,7 @@ void main_manager::Awake() {
 }
 
 void main_manager::OnEnable() {
-    SetLevelTexts();
-    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
+    showStoredLevels();
     rankedLoading->SetActive(false);
     ranksLoading->SetActive(true);
     // Subscribed last: a home screen missing one of its objects fails above and then takes no events,
@@ -71,11 +70,13 @@ void main_manager::OnEnable() {
     onlineEvents_.emplace_back(SocketManager::OnSocketGameEnd, [this] { OnSocketGameEnd(); });
     onlineEvents_.emplace_back(RestAPI::OnRankUpdated, [this] { OnRankUpdated(); });
     onlineEvents_.emplace_back(RestAPI::OnRankError, [this] { OnRankError(); });
+    gameEnd_ = engine::Subscription(gameManager::OnGameEnd, [this](int, bool) { showStoredLevels(); });
 }
 
 void main_manager::OnDisable() {
     for (auto& subscription : onlineEvents_) subscription.reset();
     onlineEvents_.clear();
+    gameEnd_.reset();
 }
 
 void main_manager::Update() {
@@ -113,8 +114,7 @@ void main_manager::HomeButton() {
     if (game && game->ActiveGameMode && game->ActiveGameMode->isRanked()) StartCoroutine(RestAPI::EndGame(0));
     gameCanvas->SetActive(false);
     menuCanvas->SetActive(true);
-    SetLevelTexts();
-    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
+    showStoredLevels();
     rankedLoading->SetActive(false);
     ranksLoading->SetActive(false);
     if (OnReturnHome.handlerCount() > 0) OnReturnHome.raise();
@@ -189,6 +189,11 @@ void main_manager::SetCanvasMatchRatio() {
 
 void main_manager::UpdateUsername() {
     usernameText->text = engine::KeyValueStore::instance().GetString("userName", "");
+}
+
+void main_manager::showStoredLevels() {
+    SetLevelTexts();
+    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
 }
 
 void main_manager::SetLevelTexts() {

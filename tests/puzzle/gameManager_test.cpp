@@ -271,6 +271,49 @@ TEST_F(Play, CountdownReachingZeroDuringTheCompletionDelayOnlyStops) {
     EXPECT_EQ(savedProgress::getActiveLevel(), 2);
 }
 
+// Home within the completion delay and straight on to the next game: the left game is completed when
+// the next one is asked for, so it raises the stored level of its own mode, a normal game starts at the
+// next level, and no late completion reaches what follows. The ranked start fails here (no player id),
+// after the mode has turned ranked.
+TEST_F(Play, TheNextGameAskedForWithinTheCompletionDelayOfALeftGameFollowsItsCompletion) {
+    struct Case {
+        const char* name;
+        bool ranked;
+    };
+    for (const Case& c : {Case{"normal", false}, Case{"ranked", true}}) {
+        SCOPED_TRACE(c.name);
+        store.SetInt("activeRankedLevel", 3);
+        startLevel1();
+        auto move = [&](int from, int to) {
+            tap(front(from));
+            tap(branch(to));
+            settle();
+        };
+        move(0, 3);
+        move(1, 2);
+        move(0, 2);
+        move(1, 3);
+        ASSERT_TRUE(gm->isGameFinished);
+        gm->OnReturnHome();
+        tick();
+        EXPECT_EQ(savedProgress::getActiveLevel(), 1);
+        if (c.ranked)
+            gm->OnRankedButton();
+        else
+            gm->OnNormalButton();
+        EXPECT_EQ(savedProgress::getActiveLevel(), 2);
+        run(3);
+        EXPECT_EQ(savedProgress::getActiveLevel(), 2);
+        EXPECT_EQ(savedProgress::GetActiveRankedLevel(), 3);
+        if (!c.ranked) {
+            EXPECT_EQ(gm->activeLevelNumber, 2);
+            EXPECT_FALSE(gm->isGameFinished);
+            EXPECT_FALSE(gm->_isGamePaused);
+        }
+        scene.reset();
+    }
+}
+
 TEST_F(Play, GoingHomeDropsTheSelectionAndClearsTheBoard) {
     startLevel1();
     tap(front(0));

@@ -198,11 +198,13 @@ def ranked_results_popup():
         ]),
         big_button("NextLevelButton", bottom(220, (600, 160)), "NEXT GAME",
                    [("GameManager", "gameManager", "nextLevelButtonAction")], icon_sprite="icon_next.png"),
-        big_button("DetailsButton", bottom(50, (600, 140)), "DETAILS", [(base, "RankedFinishManager", "OnDetailsButton")],
-                   color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52, icon_sprite="icon_list.png"),
-        big_button("HomeButton", bottom(50, (600, 140)), "HOME",
+        # Home beside the details: the popup's dim covers the pause button, so this is the way out.
+        big_button("HomeButton", bottom(50, (400, 140), -210), "HOME",
                    [(base, "GameObject", "SetActive", False), ("Shell", "main_manager", "HomeButton")],
                    color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52, icon_sprite="icon_home.png"),
+        big_button("DetailsButton", bottom(50, (400, 140), 210), "DETAILS",
+                   [(base, "RankedFinishManager", "OnDetailsButton")],
+                   color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52, icon_sprite="icon_list.png"),
     ]
     rfm = {"type": "RankedFinishManager",
            "rank": "./Panel/RankNumber", "totalPlayers": "./Panel/TotalPlayers", "scoreSecond": "./Panel/Seconds",

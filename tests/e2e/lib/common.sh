@@ -16,6 +16,10 @@
 #   wait_for_file FILE                    waits (up to 30 s) until a running game has written FILE
 #   plan solve|tutorial DUMP [OUT]        the planned steps for a board dump (lib/plan.py)
 #   plan_when_dumped DUMP MOVES           waits for a running game's board dump, then plans the moves
+#   plan_steps MODE DUMP OUT [N] [FILE]...  like plan_when_dumped with plan MODE, keeping only the first N
+#                                         planned steps (all when N is "all"; "cut" drops the last wait,
+#                                         so the next steps run as the last move lands) and adding the
+#                                         steps of each FILE after them
 #   shots_dir                             creates <build>/screenshots and prints its absolute path
 #   E2E_SHOTS=DIR                         keeps the PNG files left in $work in DIR at exit
 #
@@ -106,6 +110,35 @@ plan_when_dumped() {
     sleep 0.1
   done
   echo "no board dump at $1"
+  return 1
+}
+
+plan_steps() {
+  local mode="$1" dump="$2" out="$3" keep="${4:-all}"
+  shift 3
+  [ $# -gt 0 ] && shift
+  local i
+  for ((i = 0; i < 600; i++)); do
+    if [ -s "$dump" ] && python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$dump" 2>/dev/null; then
+      plan "$mode" "$dump" > "$out.plan"
+      python3 -c '
+import json, os, sys
+out, keep, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+steps = json.load(open(out + ".plan"))
+if keep == "cut":
+    steps = steps[:-1]
+elif keep != "all":
+    steps = steps[:int(keep)]
+for f in files:
+    steps += json.load(open(f))
+with open(out + ".tmp", "w") as f:
+    json.dump(steps, f)
+os.replace(out + ".tmp", out)' "$out" "$keep" "$@"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no board dump at $dump"
   return 1
 }
 
