@@ -132,6 +132,44 @@ TEST_F(DrawListTest, FilledAndAspectKeepingImagesCoverPartOfTheirRectangle) {
     EXPECT_TRUE(list.batches.empty());
 }
 
+TEST_F(DrawListTest, ABottomStripPushesTheCanvasesUnderItUp) {
+    auto bar = [](const std::string& name, const char* color) {
+        return rectObject(name,
+                          {{"anchorMin", {0, 0}},
+                           {"anchorMax", {1, 0}},
+                           {"pivot", {0.5, 0}},
+                           {"anchoredPosition", {0, 0}},
+                           {"sizeDelta", {0, 100}}},
+                          {{{"type", "Image"}, {"color", color}}});
+    };
+    json game = canvas("Game", {bar("Bar", "#ff0000")}, 0);
+    json banner = canvas("Banner", {bar("Strip", "#00ff00")}, 900);
+    banner["components"][0]["bottomStrip"] = 110;
+    json ad = canvas("Ad", {bar("Bar", "#0000ff")}, 1000);
+    load(json::array({game, banner, ad}));
+    build();
+    // The lowest and highest screen y of the vertices of one colour.
+    auto rows = [&](uint8_t r, uint8_t g, uint8_t b) {
+        float lo = 1e9f, hi = -1e9f;
+        for (auto& v : list.vertices)
+            if (v.r == r && v.g == g && v.b == b) {
+                lo = std::min(lo, v.y);
+                hi = std::max(hi, v.y);
+            }
+        return std::pair{lo, hi};
+    };
+    // 540 pixels wide: half a pixel per canvas unit, so the 110-unit strip is 55 pixels tall.
+    EXPECT_NEAR(rows(255, 0, 0).first, 55, 0.01f) << "the game's bottom bar sits on the strip";
+    EXPECT_NEAR(rows(255, 0, 0).second, 105, 0.01f);
+    EXPECT_NEAR(rows(0, 255, 0).first, 0, 0.01f) << "the strip itself stays at the bottom edge";
+    EXPECT_NEAR(rows(0, 0, 255).first, 0, 0.01f) << "a canvas drawn over the strip covers the whole screen";
+
+    find("Banner")->SetActive(false);
+    engine::ui::UpdateLayout(*scene);
+    build();
+    EXPECT_NEAR(rows(255, 0, 0).first, 0, 0.01f) << "without the strip the game takes the screen again";
+}
+
 using TextTest = UiFixture;
 
 TEST_F(TextTest, LayoutWrapsFitsAndFollowsMarkup) {
