@@ -7,6 +7,7 @@
 #include "platform/core/Config.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
@@ -50,8 +51,8 @@ std::string GameSession::start(const Options& o) {
 
     std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return "cannot create the data directory " + dir + ": " + ec.message();
+    if (!engine::createPrivateDirectory(dir, ec))
+        return "cannot create the data directory " + dir + ": " + ec.message();
     engine::Config::setDataDir(dir);
     engine::Log::openFile((fs::path(dir) / "game.log").string());
 

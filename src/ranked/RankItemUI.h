@@ -25,7 +25,7 @@ class RankItemUI : public engine::Component {
     void SetUI(const User& user, int index);
     void MarkOwn(bool own);
 
-    // The ranked score as shown: the number rounded half to even with group separators; "0" when the
-    // server sent no number.
+    // The ranked score as shown: the decimal number rounded half to even, exactly, with group
+    // separators; "0" when the server sent no number.
     static std::string ScoreText(const std::string& rankedScore);
 };

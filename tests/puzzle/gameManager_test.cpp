@@ -62,6 +62,34 @@ TEST_F(Play, LandedBirdEasesIntoItsBranchHeadingTheShortWay) {
     EXPECT_NEAR(engine::Mathf::DeltaAngle(b->transform().eulerAngles().y, 90), 0, 0.01f);
 }
 
+TEST_F(Play, LandedBirdsStayOnTheirSlotsWhenTheTreesMoveToTheTallLayout) {
+    engine::Screen::width = 1536;
+    engine::Screen::height = 2048;
+    loadBoard();
+    start(20);
+    settle();
+    float before = gm->activeLeftTree->transform().position().y;
+    gm->activeLevel->setTreePositions(9);  // the extra branch's ninth
+    ASSERT_LT(gm->activeLeftTree->transform().position().y, before - 6);
+    tick();
+    int landed = 0;
+    for (auto& b : gm->birds) {
+        if (!b || b->activeState() != Bird::state::touchDown) continue;
+        EXPECT_LT(b->getDistanceToActiveSlot(), 0.01f) << b->gameObject().path();
+        ++landed;
+    }
+    EXPECT_EQ(landed, 21);
+    // A tap where a branch's front bird stands picks that bird.
+    for (int i = 0; i < 8; ++i) {
+        Bird* bird = branch(i)->getBirdsOnBranch().empty() ? nullptr : branch(i)->getBirdsOnBranch().front();
+        if (!bird) continue;
+        tapAt(bird->getActiveSlot()->transform().position() + engine::Vector3{0, 1.1f, 0});
+        ASSERT_EQ(tapManager::Instance()->selectedBirds.size(), 1u) << "branch " << i;
+        EXPECT_EQ(tapManager::Instance()->selectedBirds[0].get(), bird) << "branch " << i;
+        tap(bird);  // let go again
+    }
+}
+
 TEST_F(Play, PickingOnlyTheFrontBirdAndHintsUpToLevelSix) {
     struct Case {
         int stored;

@@ -16,6 +16,7 @@
 #include "ranked/LatestGamesUI.h"
 #include "ranked/RankItemUI.h"
 #include "ranked/TopRankItemUI.h"
+#include "server/SocketManager.h"
 
 namespace {
 
@@ -23,10 +24,40 @@ TEST(RankItemUIText, ScoreIsRoundedHalfToEvenWithSeparatorsAndZeroWithoutANumber
     struct Case {
         const char *score, *shown;
     };
-    const Case cases[] = {{"2.5", "2"},     {"3.5", "4"},   {"66.67", "67"}, {"1234567.5", "1,234,568"},
-                          {"0", "0"},       {"-1.5", "-2"}, {"", "0"},       {"abc", "0"},
-                          {"12abc", "0"},   {"nan", "0"},   {"inf", "0"},    {"0x10", "0"},
-                          {"1e3", "1,000"}, {" 5", "0"}};
+    const Case cases[] = {{"2.5", "2"},
+                          {"3.5", "4"},
+                          {"66.67", "67"},
+                          {"1234567.5", "1,234,568"},
+                          {"0", "0"},
+                          {"-1.5", "-2"},
+                          {"", "0"},
+                          {"abc", "0"},
+                          {"12abc", "0"},
+                          {"nan", "0"},
+                          {"inf", "0"},
+                          {"0x10", "0"},
+                          {"1e3", "1,000"},
+                          {" 5", "0"},
+                          // Exact past what a double holds, and halves decided by every digit behind them.
+                          {"9007199254740993", "9,007,199,254,740,993"},
+                          {"123456789012345678901234567890", "123,456,789,012,345,678,901,234,567,890"},
+                          {"9007199254740992.5", "9,007,199,254,740,992"},
+                          {"9007199254740993.5", "9,007,199,254,740,994"},
+                          {"2.5000000000000000001", "3"},
+                          {"999.5", "1,000"},
+                          {"-0.4", "0"},
+                          {"0.5", "0"},
+                          {".5", "0"},
+                          {"5e-1", "0"},
+                          {"15e-1", "2"},
+                          {"1.5e3", "1,500"},
+                          {"+7", "7"},
+                          {"007", "7"},
+                          {"1e", "0"},
+                          {"-", "0"},
+                          {".", "0"},
+                          {"1e999", "0"},
+                          {"1e-999", "0"}};
     for (const auto& c : cases) EXPECT_EQ(RankItemUI::ScoreText(c.score), c.shown) << "\"" << c.score << "\"";
 }
 
@@ -318,6 +349,51 @@ TEST_F(RankedFixture, LiveFeedRebuildKeepsOldRowsForAnEmptyListAndFollowsTheList
         EXPECT_EQ(rows(container).size(), 3u);
         EXPECT_FALSE(feedLoading->activeSelf());
     }
+}
+
+// A flood of socket events: each costs a fixed amount, and the rows are rebuilt once per frame, not
+// once per event.
+TEST_F(RankedFixture, TenThousandGameEndsInOneFrameRebuildTheFeedOnce) {
+    build();
+    scene.beginBuild();
+    addRankManager()->setEnabled(false);
+    engine::GameObject* tpl = rowTemplate(menu, "FeedRow", {"Name", "Date", "Desc"});
+    auto* item = tpl->AddComponent<GlobalThreeItemUI>();
+    item->username = textOf(tpl, "Name");
+    item->date = textOf(tpl, "Date");
+    item->desc = textOf(tpl, "Desc");
+    item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
+    mm->exampleGlobalThreeItem = item;
+    scene.endBuild();
+    ranks->GlobalThreeItems = std::make_shared<std::vector<GlobalThreeItem>>(
+        3, GlobalThreeItem(user("old", "Old"), 3, 1, 2, engine::DateTime::UtcNow()));
+    RankManager::OnGlobalThreeListUpdated.raise();
+    scene.tick(kFrame);
+    engine::GameObject* container = tpl->parent();
+    ASSERT_EQ(rows(container).size(), 3u);
+
+    const int events = 10000;
+    for (int i = 0; i < events; ++i)
+        SocketManager::HandleGameEnd(R"([{"userID":{"_id":"e)" + std::to_string(i) + R"(","username":"E)" +
+                                     std::to_string(i) + R"("},"rank":1,"totalPlayers":2,"level":)" +
+                                     std::to_string(4 + i % 10) +
+                                     R"(,"end_date":"2026-12-27T10:00:00.000Z"}])");
+    ASSERT_EQ(main_manager::RunOnMainThread.size(), size_t(events));
+    uint64_t before = scene.createObject("Probe")->instanceId();
+    scene.tick(kFrame);
+    uint64_t made = scene.createObject("Probe")->instanceId() - before - 1;
+
+    EXPECT_EQ(main_manager::RunOnMainThread.size(), 0u);
+    auto built = rows(container);
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(textOf(built[0], "Name")->text, "E9999");
+    EXPECT_EQ(textOf(built[1], "Name")->text, "E9998");
+    EXPECT_EQ(textOf(built[2], "Name")->text, "E9997");
+    EXPECT_EQ(textOf(built[0], "Desc")->text, "completed level <b>13</b> with rank <b>1/2</b>");
+    // One rebuild of three rows (each a row, three labels and a flag, with their components).
+    EXPECT_LT(made, 100u);
+    std::printf("live feed: %d events absorbed in one frame, %llu objects made, %zu rows shown\n", events,
+                (unsigned long long)made, built.size());
 }
 
 }  // namespace

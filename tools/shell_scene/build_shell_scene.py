@@ -256,8 +256,15 @@ def boost(name, x, sprite, label, size, method, ad_badge=None):
     return b
 
 
-def bottom_bar(name, height, size, spacing, active):
+# Both bottom bars share one footprint, low enough that the lowest branch of the tall layout stays in
+# sight on screens down to 5:4. Shown together (a tall layout's start), the tablet bar, drawn later,
+# covers the other whole, so the two read as one bar.
+BOTTOM_BAR_HEIGHT = 190
+
+
+def bottom_bar(name, size, spacing, active):
     # Anchored to the bottom edge and reaching past it, so only the top corners are rounded.
+    height = BOTTOM_BAR_HEIGHT
     transform = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "anchoredPosition": [0, -60],
                  "sizeDelta": [-40, height + 60], "pivot": [0.5, 0]}
     return node(name, transform, [panel_bg(CREAM), drop(SHADOW, 8)], [
@@ -304,8 +311,9 @@ def game_canvas():
     ])
     gc = node("GameCanvas", fill(), canvas("GameCanvas", 0), [
         top_bar,
-        bottom_bar("BottomBar", 250, 210, 300, False),
-        bottom_bar("IPadBottomBar", 200, 170, 240, False),
+        bottom_bar("BottomBar", 176, 280, False),
+        # The tablet bar is drawn over the phone bar; its buttons spread over the wider canvas.
+        bottom_bar("IPadBottomBar", 164, 340, False),
     ], active=False)
     return [ui, gc]
 
