@@ -97,6 +97,7 @@ class Leaderboard : public RankedFixture {
         item->score = textOf(tpl, "Score");
         item->rank = textOf(tpl, "Rank");
         item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
+        item->ownHighlight = object("Own", tpl, false);
         view->exampleRankItemUI = item;
         for (const char* place : {"First", "Second", "Third"}) {
             engine::GameObject* p = object(place, board);
@@ -152,9 +153,12 @@ TEST_F(Leaderboard, FewerThanThreeKeepTheOtherPlacesAndBuildNoRows) {
     EXPECT_TRUE(column("Rank").empty());
 }
 
-TEST_F(Leaderboard, TheOwnRowComesFirstWithItsRank) {
+TEST_F(Leaderboard, TheOwnRowComesFirstWithItsRankAndIsMarked) {
     show(8, 5);
     EXPECT_EQ(column("Rank"), (std::vector<std::string>{"6", "4", "5", "7", "8"}));
+    std::vector<bool> marked;
+    for (auto* r : rows(list)) marked.push_back(r->find("Own")->activeSelf());
+    EXPECT_EQ(marked, (std::vector<bool>{true, false, false, false, false}));
 }
 
 TEST_F(Leaderboard, NoLeaderboardClearsTheRowsAndKeepsThePodium) {
@@ -241,6 +245,8 @@ class Details : public RankedFixture {
         item->username = textOf(tpl, "Name");
         item->score = textOf(tpl, "Score");
         item->time = textOf(tpl, "Time");
+        item->timeBadge = object("Badge", tpl);
+        item->ownHighlight = object("Own", tpl, false);
         view->exampleGameRankUserItemUI = item;
         scene.endBuild();
         store.SetString("userID", "me");
@@ -276,6 +282,14 @@ TEST_F(Details, RowsAreNumberedFromTheOwnRankWithDifferencesToTheOwnTime) {
     EXPECT_EQ(textOf(built[0], "Name")->color.g, 1.0f);  // others keep the template's colour
     EXPECT_EQ(engine::Tween::activeScaleTweens(), 1);    // only the own row pulses
     ASSERT_TRUE(view->_myUser);
+    // The own row is marked, and shows no badge for a difference it does not have.
+    std::vector<bool> own, badge;
+    for (auto* r : built) {
+        own.push_back(r->find("Own")->activeSelf());
+        badge.push_back(r->find("Badge")->activeSelf());
+    }
+    EXPECT_EQ(own, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(badge, (std::vector<bool>{true, false, true}));
 
     // A second opening rebuilds every row; the old pulse ends with its row.
     open({rankUser("me", 1, 1000), rankUser("a", 2, 2000)});
