@@ -66,6 +66,10 @@ engine::Sequence tutorialManager::instantiatePopup(std::string popupString, engi
     obj->transform().SetParent(&transform(), false);
     if (auto* rt = obj->GetComponent<engine::RectTransform>()) rt->setAnchoredPosition({0, 0});
     mission->popupMessage = obj->GetComponent<popupMessage>();
+    // A message that points at nothing sits at its mission's offset from the centre, clear of the board.
+    if (mission->m_mission == tutorialMission::mission::waitAndShowMessage)
+        if (auto* rt = obj->GetComponent<engine::RectTransform>())
+            rt->setAnchoredPosition(mission->popupOffset);
 }
 
 void tutorialManager::placeHighlight() {

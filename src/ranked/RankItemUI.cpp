@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -15,6 +16,7 @@ void RankItemUI::fields(engine::FieldVisitor& v) {
     v.field("score", score);
     v.field("rank", rank);
     v.field("flag", flag);
+    v.field("ownHighlight", ownHighlight);
 }
 
 namespace {
@@ -103,4 +105,8 @@ void RankItemUI::SetUI(const User& user, int index) {
     flag->sprite = sprite;
     // Without a sprite an image draws a plain rectangle; a row without a country shows no flag.
     flag->color.a = sprite ? 1.0f : 0.0f;
+}
+
+void RankItemUI::MarkOwn(bool own) {
+    if (ownHighlight) ownHighlight->SetActive(own);
 }

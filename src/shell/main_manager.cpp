@@ -83,6 +83,10 @@ void main_manager::OnDisable() {
 
 void main_manager::Update() {
     drainMainThreadQueue();
+    if (feedRowsStale_) {
+        feedRowsStale_ = false;
+        OnGlobalThreeListUpdated();
+    }
 }
 
 void main_manager::drainMainThreadQueue() {
@@ -174,7 +178,7 @@ void main_manager::OnLatestGamesUpdated() {
 
 void main_manager::OnSocketGameEnd() {
     if (soundManager* sm = soundManager::Instance()) sm->PlayBipSound();
-    OnGlobalThreeListUpdated();
+    feedRowsStale_ = true;
 }
 
 void main_manager::OnRankUpdated() {

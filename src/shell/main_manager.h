@@ -107,6 +107,9 @@ class main_manager : public engine::Component {
     // Without a player, tries the registration of a generated name again.
     bool retryRegistration(bool tellFailure);
     void OnRegisterFailed();
+    // Set by live-feed events; the rows are rebuilt once after the frame's queued actions, however
+    // many events a burst brings.
+    bool feedRowsStale_ = false;
     // A game completed after its player went home raises the stored level while home is shown.
     engine::Subscription gameEnd_;
     // The level texts and the Ranked button, from the stored levels.

@@ -146,6 +146,7 @@ async function main() {
     const tls = loadTls(opts);
     const store = new Store(opts.data);
     store.load();
+    if (store.staleTempFilesRemoved > 0) log(`removed ${store.staleTempFilesRemoved} temporary file(s) left by interrupted saves`);
     app = createApp({
       store, remoteConfig, tls, testFaults: opts.testFaults, log,
       pingInterval: opts.pingInterval, pingTimeout: opts.pingTimeout,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/Format.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 
 extern char** environ;
@@ -62,13 +63,11 @@ std::string Config::loadFile(const std::string& path) {
     if (!in) return "cannot read " + path;
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        auto j = nlohmann::json::parse(ss.str(), nullptr, true, true);
-        if (!j.is_object()) return path + ": expected an object";
-        for (auto& [k, v] : j.items()) values()[k] = v;
-    } catch (const std::exception& e) {
-        return path + ": " + e.what();
-    }
+    std::string why;
+    auto j = parseJson(ss.str(), &why, /*allowComments=*/true);
+    if (!j) return path + ": " + why;
+    if (!j->is_object()) return path + ": expected an object";
+    for (auto& [k, v] : j->items()) values()[k] = v;
     return "";
 }
 

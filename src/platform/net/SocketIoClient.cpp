@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/Config.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 
@@ -308,10 +309,10 @@ struct SocketIoClient::Impl {
             char type = msg[0];
             if (!opened) {
                 if (type != '0') throw std::runtime_error("no Engine.IO open packet");
-                auto open = nlohmann::json::parse(msg.substr(1), nullptr, false);
-                if (!open.is_object()) throw std::runtime_error("malformed Engine.IO open packet");
-                int64_t interval = open.value("pingInterval", 25000),
-                        timeout = open.value("pingTimeout", 20000);
+                auto open = parseJson(std::string_view(msg).substr(1), nullptr);
+                if (!open || !open->is_object()) throw std::runtime_error("malformed Engine.IO open packet");
+                int64_t interval = open->value("pingInterval", 25000),
+                        timeout = open->value("pingTimeout", 20000);
                 auto idle = std::chrono::milliseconds(std::clamp<int64_t>(interval + timeout, 1000, 600000));
                 websocket::stream_base::timeout opt{kConnectTimeout, idle, false};
                 ws.set_option(opt);
@@ -358,11 +359,14 @@ struct SocketIoClient::Impl {
         }
         if (type != '2') return true;                            // acks and binary packets are not used
         while (i < p.size() && p[i] >= '0' && p[i] <= '9') ++i;  // ack id
-        auto arr = nlohmann::json::parse(p.begin() + long(i), p.end(), nullptr, false);
-        if (!arr.is_array() || arr.empty() || !arr[0].is_string()) {
-            Log::warning("socket " + rawUrl + ": malformed event packet dropped");
+        std::string why;
+        auto parsed = parseJson(std::string_view(p).substr(i), &why);
+        if (!parsed || !parsed->is_array() || parsed->empty() || !(*parsed)[0].is_string()) {
+            Log::warning("socket " + rawUrl + ": malformed event packet dropped" +
+                         (why.empty() ? std::string() : " (" + why + ")"));
             return true;
         }
+        nlohmann::json& arr = *parsed;
         std::string name = arr[0].get<std::string>();
         arr.erase(arr.begin());
         call(name, arr.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -427,13 +431,13 @@ void SocketIoClient::Connect() {
 }
 
 void SocketIoClient::Emit(const std::string& event, const std::string& argsJson) {
-    auto args = nlohmann::json::parse(argsJson, nullptr, false);
-    if (!args.is_array()) {
+    auto args = parseJson(argsJson, nullptr);
+    if (!args || !args->is_array()) {
         Log::error("socket emit \"" + event + "\" dropped: arguments are not a JSON array");
         return;
     }
-    args.insert(args.begin(), event);
-    std::string packet = "42" + args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    args->insert(args->begin(), event);
+    std::string packet = "42" + args->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     Impl* im = impl_.get();
     if (!im->started) {
         Log::warning("socket emit \"" + event + "\" dropped: not connecting");

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -257,3 +260,64 @@ TEST(SecureSocketIoClient, NeedsACertificateForTheHostFromATrustedAuthority) {
 }
 
 }  // namespace
+
+namespace {
+// One scripted Socket.IO session on loopback: the open and connect packets, then the given frames as
+// they stand (the development server cannot send what no JSON encoder makes).
+struct ScriptedSocketServer {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor{io, {boost::asio::ip::make_address("127.0.0.1"), 0}};
+    std::thread thread;
+    explicit ScriptedSocketServer(std::vector<std::string> frames) {
+        thread = std::thread([this, frames = std::move(frames)] {
+            namespace websocket = boost::beast::websocket;
+            try {
+                websocket::stream<boost::asio::ip::tcp::socket> ws(acceptor.accept());
+                ws.accept();
+                ws.text(true);
+                ws.write(boost::asio::buffer(std::string(
+                    R"(0{"sid":"s1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})")));
+                boost::beast::flat_buffer in;
+                ws.read(in);  // the client's namespace connect
+                ws.write(boost::asio::buffer(std::string(R"(40{"sid":"n1"})")));
+                for (auto& f : frames) ws.write(boost::asio::buffer(f));
+                for (;;) {
+                    in.clear();
+                    ws.read(in);
+                }
+            } catch (const std::exception&) {
+                // the client went away
+            }
+        });
+    }
+    ~ScriptedSocketServer() { thread.join(); }
+    std::string url() const { return "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()); }
+};
+}  // namespace
+
+TEST_F(SocketIoClientTest, EventsNestedTooDeepAreDroppedOnTheSocketThread) {
+    auto deep = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    std::vector<std::string> frames;
+    for (int depth : {100000, 200000}) {
+        frames.push_back(R"(42["gameEnd",{"rank":)" + deep(depth) + "}]");
+        frames.push_back(R"(42["gameEnd",)" + deep(depth) + "]");
+    }
+    frames.push_back(R"(42["gameEnd",{"rank":1}])");
+    Recorder rec;
+    {
+        ScriptedSocketServer server(frames);
+        engine::SocketIoClient client(server.url());
+        client.On("gameEnd", rec.on("gameEnd"));
+        client.Connect();
+        ASSERT_TRUE(eventually([&] { return rec.snapshot().size() == 1; }))
+            << engine::Log::captured().substr(0, 2000);
+    }
+    EXPECT_EQ(rec.snapshot()[0], R"(gameEnd [{"rank":1}])");
+    size_t dropped = 0;
+    for (size_t at = 0;
+         (at = engine::Log::captured().find("nested deeper than 256 levels", at)) != std::string::npos; ++at)
+        ++dropped;
+    EXPECT_EQ(dropped, frames.size() - 1);
+    std::printf("socket: %zu events nested 100,000 deep or more dropped, the good one after them delivered\n",
+                dropped);
+}

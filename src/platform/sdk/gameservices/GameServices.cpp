@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Config.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
@@ -50,9 +51,11 @@ std::optional<nlohmann::json> readJsonObject(const fs::path& path) {
     if (!in) return std::nullopt;
     std::stringstream ss;
     ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::warning("game services: " + path.string() + " is not a JSON object; ignored");
+    std::string why;
+    auto j = parseJson(ss.str(), &why);
+    if (!j || !j->is_object()) {
+        Log::warning("game services: " + path.string() + " is not a JSON object" +
+                     (why.empty() ? "" : " (" + why + ")") + "; ignored");
         return std::nullopt;
     }
     return j;
@@ -65,7 +68,9 @@ bool writeJsonFile(const fs::path& path, const nlohmann::json& j) {
     tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(2) << '\n';
+        std::error_code ec;
+        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, ec);
+        out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         out.flush();
         if (!out) return false;
     }
@@ -96,9 +101,10 @@ std::optional<nlohmann::json> settingsFrom(const HttpResponse& r, std::string& w
         why = "status " + std::to_string(r.status);
         return std::nullopt;
     }
-    auto j = nlohmann::json::parse(r.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        why = "the reply is not a JSON object";
+    std::string error;
+    auto j = parseJson(r.body, &error);
+    if (!j || !j->is_object()) {
+        why = "the reply is not a JSON object" + (error.empty() ? "" : " (" + error + ")");
         return std::nullopt;
     }
     return j;
