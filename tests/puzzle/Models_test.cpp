@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/render/MeshLibrary.h"
+#include "support/MeshChecks.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -13,17 +14,7 @@ namespace {
 
 MeshData build(ShapeRequest r) {
     registerPuzzleModels();
-    std::string err;
-    auto m = MeshLibrary::build(r, err);
-    EXPECT_TRUE(m) << r.shape << ": " << err;
-    return m ? *m : MeshData{};
-}
-
-Vector3 pos(const MeshVertex& v) {
-    return {v.px, v.py, v.pz};
-}
-Vector3 nrm(const MeshVertex& v) {
-    return {v.nx, v.ny, v.nz};
+    return testsupport::buildMesh(r);
 }
 
 }  // namespace
@@ -45,32 +36,7 @@ TEST(PuzzleModels, EveryModelIsWellFormedAndWoundOutward) {
 
     for (auto& c : cases) {
         SCOPED_TRACE(c.shape);
-        MeshData m = build(c);
-        ASSERT_FALSE(m.vertices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        uint32_t covered = 0;
-        for (auto& p : m.parts) {
-            EXPECT_EQ(p.firstIndex, covered);
-            covered += p.indexCount;
-        }
-        EXPECT_EQ(covered, m.indices.size());
-        for (auto& v : m.vertices) EXPECT_NEAR(nrm(v).magnitude(), 1.0f, 1e-3f);
-
-        int checked = 0, wrong = 0;
-        for (size_t i = 0; i < m.indices.size(); i += 3) {
-            ASSERT_LT(m.indices[i], m.vertices.size());
-            ASSERT_LT(m.indices[i + 1], m.vertices.size());
-            ASSERT_LT(m.indices[i + 2], m.vertices.size());
-            auto& a = m.vertices[m.indices[i]];
-            auto& b = m.vertices[m.indices[i + 1]];
-            auto& d = m.vertices[m.indices[i + 2]];
-            Vector3 face = Vector3::Cross(pos(b) - pos(a), pos(d) - pos(a));
-            if (face.magnitude() < 1e-7f) continue;
-            ++checked;
-            if (Vector3::Dot(face, nrm(a) + nrm(b) + nrm(d)) <= 0) ++wrong;
-        }
-        EXPECT_GT(checked, 0);
-        EXPECT_EQ(wrong, 0) << "of " << checked << " triangles";
+        testsupport::expectWellFormedAndWoundOutward(build(c));
     }
 }
 
