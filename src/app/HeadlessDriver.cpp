@@ -81,7 +81,9 @@ std::string writeFile(const std::string& path, const std::string& text) {
     return out ? "" : "cannot write " + path;
 }
 
-const bool builtins = [] {
+}  // namespace
+
+void registerDriverSteps() {
     HeadlessDriver::addStep("wait", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_number() || a.get<double>() < 0) return "\"wait\" needs seconds";
         double dt = ctx.session.options().dt;
@@ -134,9 +136,11 @@ const bool builtins = [] {
         }
         return "";
     });
-    return true;
-}();
-}  // namespace
+    registerTapSteps();
+    registerUiSteps();
+    registerNetSteps();
+    registerScreenshotStep();
+}
 
 std::string DriverContext::resolveFile(const std::string& name) const {
     fs::path p(name);

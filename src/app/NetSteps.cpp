@@ -19,7 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const bool registered = [] {
+}  // namespace
+
+void registerNetSteps() {
     HeadlessDriver::addStep("waitFor", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_object() || !a.contains("path")) return "\"waitFor\" needs a \"path\"";
         double seconds = a.value("seconds", 10.0);
@@ -50,7 +52,4 @@ const bool registered = [] {
         if (steps.is_discarded()) return path + " is no JSON";
         return ctx.driver.runSteps(steps, ctx.scriptDir);
     });
-    return true;
-}();
-
-}  // namespace
+}

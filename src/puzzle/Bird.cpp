@@ -20,8 +20,6 @@
 #include "shell/main_manager.h"
 #include "shell/soundManager.h"
 
-ENGINE_REGISTER(Bird)
-
 void Bird::fields(engine::FieldVisitor& v) {
     v.field("tapSound", tapSound);
     v.field("audioSource", audioSource);

@@ -36,8 +36,6 @@
 #include "shell/soundManager.h"
 #include "shell/ui_manager.h"
 
-ENGINE_REGISTER(gameManager)
-
 void gameManager::fields(engine::FieldVisitor& v) {
     v.field("GameModes", GameModes);
     if (v.mode() == engine::FieldVisitor::Mode::Write && ActiveGameMode)

@@ -12,8 +12,6 @@
 #include "puzzle/landingSlot.h"
 #include "puzzle/tutorialMission.h"
 
-ENGINE_REGISTER(tapManager)
-
 void tapManager::fields(engine::FieldVisitor& v) {
     v.field("selectedBirds", selectedBirds);
 }

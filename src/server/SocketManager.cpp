@@ -8,8 +8,6 @@
 #include "server/GlobalThreeItem.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(SocketManager)
-
 engine::Event<> SocketManager::OnSocketGameEnd;
 
 SocketManager::~SocketManager() = default;

@@ -89,9 +89,9 @@ std::map<std::string, ComponentRegistry::Factory>& registry() {
 }  // namespace
 
 void ComponentRegistry::add(const std::string& name, Factory f) {
-    registry()[name] = std::move(f);
+    registry()[name] = f;
 }
-Component* ComponentRegistry::create(const std::string& name) {
+std::unique_ptr<Component> ComponentRegistry::create(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second();
 }

@@ -3,6 +3,7 @@
 // method name and step sequences.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -80,13 +81,18 @@ class Component : public Object {
     void collectMethods();
 };
 
-// Component type registry for scene files: ENGINE_COMPONENT(Name) in the class body,
-// ENGINE_REGISTER(Name) once in its .cpp.
+// Component types by name, for scene files and cloning: ENGINE_COMPONENT(Name) in the class body, and
+// one ComponentRegistry::add<Name>() in the registration call of its library (registerEngineTypes(),
+// registerGameTypes()).
 class ComponentRegistry {
   public:
-    using Factory = std::function<Component*()>;
+    using Factory = std::unique_ptr<Component> (*)();
+    template <class T>
+    static void add() {
+        add(T::kTypeName, [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+    }
     static void add(const std::string& name, Factory f);
-    static Component* create(const std::string& name);
+    static std::unique_ptr<Component> create(const std::string& name);
     static bool has(const std::string& name);
 };
 
@@ -95,15 +101,6 @@ class ComponentRegistry {
     static constexpr const char* kTypeName = #Name; \
     const char* typeName() const override {         \
         return kTypeName;                           \
-    }
-
-#define ENGINE_REGISTER(Name)                                                                           \
-    namespace {                                                                                         \
-    const bool registered_##Name = [] {                                                                 \
-        ::engine::ComponentRegistry::add(#Name,                                                         \
-                                         [] { return static_cast<::engine::Component*>(new Name()); }); \
-        return true;                                                                                    \
-    }();                                                                                                \
     }
 
 }  // namespace engine

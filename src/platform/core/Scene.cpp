@@ -13,9 +13,13 @@ GameObject* findRootPath(const std::vector<std::unique_ptr<GameObject>>& roots, 
 namespace {
 Scene* currentScene = nullptr;
 
-std::vector<std::function<void(Scene&)>>& installers() {
-    static std::vector<std::function<void(Scene&)>> list;
-    return list;
+Scene::SystemInstaller systemInstaller = nullptr;
+
+// The first component of an object: a Transform, or a registered kind of one (the UI's RectTransform).
+std::unique_ptr<Component> makeTransform(const std::string& type) {
+    if (type != Transform::kTypeName)
+        if (auto t = ComponentRegistry::create(type); dynamic_cast<Transform*>(t.get())) return t;
+    return std::make_unique<Transform>();
 }
 
 // The object itself and its descendants; with activeSelfOnly, switched-off descendants (and theirs) are
@@ -33,11 +37,11 @@ Scene::Scene() : previous_(currentScene) {
     Time::timeAsDouble = Time::unscaledTimeAsDouble = 0;
     Time::timeScale = 1;
     Time::frameCount = 0;
-    for (auto& install : installers()) install(*this);
+    if (systemInstaller) systemInstaller(*this);
 }
 
-void Scene::registerSystemInstaller(std::function<void(Scene&)> installer) {
-    installers().push_back(std::move(installer));
+void Scene::setSystemInstaller(SystemInstaller installer) {
+    systemInstaller = installer;
 }
 
 Scene::~Scene() {
@@ -84,15 +88,8 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent,
     auto obj = std::make_unique<GameObject>(name);
     GameObject* raw = obj.get();
     raw->scene_ = this;
-    Component* t = ComponentRegistry::create(transformType);
-    if (!dynamic_cast<Transform*>(t)) {
-        delete t;
-        t = ComponentRegistry::create("Transform");
-    }
-    raw->addComponent(std::unique_ptr<Component>(t));
+    raw->addComponent(makeTransform(transformType));
     raw->parent_ = parent;
-    bool was = parent ? parent->activeInHierarchy() : true;
-    (void)was;
     if (parent)
         parent->children_.push_back(std::move(obj));
     else
@@ -108,12 +105,7 @@ GameObject* Scene::createTemplate(const std::string& name, const std::string& tr
     GameObject* raw = obj.get();
     raw->scene_ = this;
     raw->templateRoot_ = true;
-    Component* t = ComponentRegistry::create(transformType);
-    if (!dynamic_cast<Transform*>(t)) {
-        delete t;
-        t = ComponentRegistry::create("Transform");
-    }
-    raw->addComponent(std::unique_ptr<Component>(t));
+    raw->addComponent(makeTransform(transformType));
     templates_[name] = std::move(obj);
     registerObject(raw);
     return raw;
@@ -297,11 +289,10 @@ void cloneStructure(Scene& scene, const GameObject& src, GameObject* parent,
     pairs.emplace_back(src.components()[0].get(), dst->components()[0].get());
     for (size_t i = 1; i < src.components().size(); ++i) {
         Component* sc = src.components()[i].get();
-        Component* dc = ComponentRegistry::create(sc->typeName());
-        if (!dc) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
-        dc->setEnabled(sc->enabled());
-        dst->addComponent(std::unique_ptr<Component>(dc));
-        pairs.emplace_back(sc, dc);
+        auto made = ComponentRegistry::create(sc->typeName());
+        if (!made) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
+        made->setEnabled(sc->enabled());
+        pairs.emplace_back(sc, dst->addComponent(std::move(made)));
     }
     for (auto& ch : src.children()) cloneStructure(scene, *ch, dst, map, pairs);
 }
@@ -635,14 +626,29 @@ void Scene::runDelayed() {
             d.fn();
         } catch (const std::exception& e) {
             Log::error(std::string("delayed call failed: ") + e.what());
+        } catch (...) {
+            Log::error("delayed call failed");
         }
     }
 }
 
 // ---- frame loop ----
 
-void Scene::addSystem(Phase phase, std::function<void()> fn) {
-    systems_[phase].push_back(std::move(fn));
+void Scene::addSystem(Phase phase, std::string name, std::function<void()> fn) {
+    systems_.push_back(System{phase, std::move(name), std::move(fn)});
+}
+
+void Scene::runSystems(Phase phase) {
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        if (systems_[i].phase != phase) continue;
+        try {
+            systems_[i].run();
+        } catch (const std::exception& e) {
+            Log::error("system " + systems_[i].name + " failed: " + e.what());
+        } catch (...) {
+            Log::error("system " + systems_[i].name + " failed");
+        }
+    }
 }
 
 namespace {
@@ -682,14 +688,14 @@ void Scene::tick(float unscaledDelta) {
     Time::timeAsDouble = time_;
     ++Time::frameCount;
 
-    for (auto& fn : systems_[Phase::BeforeUpdate]) fn();
+    runSystems(Phase::BeforeUpdate);
     runUpdates();
-    for (auto& fn : systems_[Phase::AfterUpdate]) fn();
+    runSystems(Phase::AfterUpdate);
     runTimers();
     runSequences();
     runDelayed();
     runDestroys();
-    for (auto& fn : systems_[Phase::EndOfFrame]) fn();
+    runSystems(Phase::EndOfFrame);
 }
 
 void Scene::quit() {

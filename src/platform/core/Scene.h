@@ -86,11 +86,13 @@ class Scene {
     // Application quit: OnApplicationQuit on every active component.
     void quit();
 
-    // Extra passes for engine systems (physics before the per-frame steps, animation and UI after).
+    // Engine systems (network, physics, UI, animation...) run around the per-frame steps, in the order
+    // they were added within their phase; a system that throws is logged like a component step.
     enum class Phase { BeforeUpdate, AfterUpdate, EndOfFrame };
-    void addSystem(Phase phase, std::function<void()> fn);
-    // Engine systems (physics, UI, animation...) install themselves into every new scene.
-    static void registerSystemInstaller(std::function<void(Scene&)> installer);
+    void addSystem(Phase phase, std::string name, std::function<void()> fn);
+    // Adds the engine's systems to every new scene (set once by registerEngineTypes()).
+    using SystemInstaller = void (*)(Scene&);
+    static void setSystemInstaller(SystemInstaller installer);
 
     // Called from lifecycle plumbing.
     void runTimer(Component* c, const std::string& method, float delay, float period);
@@ -145,7 +147,7 @@ class Scene {
     void runSequences();
     void runDelayed();
     void runDestroys();
-    void resumeSequence(size_t index);
+    void runSystems(Phase phase);
 
     struct Timer {
         Ref<Component> owner;
@@ -176,7 +178,12 @@ class Scene {
     std::vector<Delayed> delayed_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
-    std::map<Phase, std::vector<std::function<void()>>> systems_;
+    struct System {
+        Phase phase;
+        std::string name;
+        std::function<void()> run;
+    };
+    std::vector<System> systems_;
     std::vector<Component*> frameList_;
     double time_ = 0, unscaledTime_ = 0;
     Scene* previous_ = nullptr;

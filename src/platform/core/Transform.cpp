@@ -7,8 +7,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Transform)
-
 void Transform::fields(FieldVisitor& v) {
     v.field("localPosition", localPosition_);
     v.field("localRotation", localRotation_);

@@ -38,25 +38,20 @@ void Physics::Simulate(Scene& scene, float step) {
         if (b) b->step(step);
 }
 
-namespace {
-const bool installed = [] {
-    Scene::registerSystemInstaller([](Scene& scene) {
-        auto banked = std::make_shared<double>(0.0);
-        Scene* s = &scene;
-        scene.addSystem(Scene::Phase::BeforeUpdate, [s, banked] {
-            float step = Time::fixedDeltaTime;
-            if (!(step > 0)) return;
-            *banked += double(std::min(Time::deltaTime, Physics::maximumDeltaTime));
-            // The small allowance keeps frame times that add up to a whole step in float from
-            // falling a hair short of it.
-            while (*banked >= double(step) - 1e-6) {
-                *banked -= double(step);
-                Physics::Simulate(*s, step);
-            }
-        });
-    });
-    return true;
-}();
-}  // namespace
+std::function<void()> Physics::stepper(Scene& scene) {
+    auto banked = std::make_shared<double>(0.0);
+    Scene* s = &scene;
+    return [s, banked] {
+        float step = Time::fixedDeltaTime;
+        if (!(step > 0)) return;
+        *banked += double(std::min(Time::deltaTime, Physics::maximumDeltaTime));
+        // The small allowance keeps frame times that add up to a whole step in float from
+        // falling a hair short of it.
+        while (*banked >= double(step) - 1e-6) {
+            *banked -= double(step);
+            Physics::Simulate(*s, step);
+        }
+    };
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Scene queries and the fixed-step simulation. Every scene runs the simulation before its per-frame
 // steps: scaled frame time is banked and spent in steps of Time::fixedDeltaTime, so bodies move the
 // same way at any frame rate.
+#include <functional>
 #include <limits>
 
 #include "platform/physics/Collider.h"
@@ -21,6 +22,8 @@ struct Physics {
                         float maxDistance = std::numeric_limits<float>::infinity());
     // One step of every dynamic body on an active object of the scene.
     static void Simulate(Scene& scene, float step);
+    // The scene's fixed-step pass, run before its per-frame steps.
+    static std::function<void()> stepper(Scene& scene);
 };
 
 }  // namespace engine

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Rigidbody)
-
 namespace {
 Collider* shapeOf(const GameObject& o) {
     for (Collider* c : o.GetComponents<Collider>())

@@ -16,8 +16,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(RectTransform)
-
 void RectTransform::fields(FieldVisitor& v) {
     if (v.mode() == FieldVisitor::Mode::Write) syncFromLocalPosition();
     v.field("anchorMin", anchorMin_);

@@ -44,13 +44,14 @@ Probe* addProbe(GameObject* o, const std::string& label) {
 
 class Lifecycle : public ::testing::Test {
   protected:
-    void SetUp() override { journal.clear(); }
+    void SetUp() override {
+        ComponentRegistry::add<Probe>();
+        ComponentRegistry::add<Thrower>();
+        journal.clear();
+    }
     Scene scene;
 };
 }  // namespace
-
-ENGINE_REGISTER(Probe)
-ENGINE_REGISTER(Thrower)
 
 TEST_F(Lifecycle, SceneBuildRunsAwakeEnableThenStartBeforeUpdateInSceneOrder) {
     scene.beginBuild();
