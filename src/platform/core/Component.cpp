@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -79,6 +81,16 @@ bool Component::callMethod(const std::string& method) {
     auto fn = it->second;  // the call may replace the table
     fn();
     return true;
+}
+
+ComponentTypeId newComponentTypeId() {
+    static ComponentTypeId next = 0;
+    return next++;
+}
+
+ComponentClass& componentClassOf(const Component& c) {
+    static std::unordered_map<std::type_index, ComponentClass> classes;
+    return classes[std::type_index(typeid(c))];
 }
 
 namespace {

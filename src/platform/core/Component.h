@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
@@ -15,6 +17,20 @@ namespace engine {
 class GameObject;
 class Transform;
 class Scene;
+
+// Lookups by type go through an integer id per class asked for: whether a concrete class is one of
+// them is found once (by dynamic_cast) and then read from that class's table.
+using ComponentTypeId = uint32_t;
+ComponentTypeId newComponentTypeId();
+template <class T>
+ComponentTypeId componentTypeId() {
+    static const ComponentTypeId id = newComponentTypeId();
+    return id;
+}
+struct ComponentClass {
+    enum Answer : uint8_t { Unknown, Yes, No };
+    std::vector<Answer> isA;  // by type id
+};
 
 class Component : public Object {
   public:
@@ -45,6 +61,10 @@ class Component : public Object {
     bool isActiveAndEnabled() const;
     bool destroyPending() const { return destroyPending_; }
 
+    // This component as a T (its own class or a base of it), or null.
+    template <class T>
+    T* as();
+
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -71,15 +91,37 @@ class Component : public Object {
   private:
     friend class GameObject;
     friend class Scene;
+    friend class Transform;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyPending_ = false;
+    ComponentClass* class_ = nullptr;
     std::map<std::string, std::function<void()>>* methods_ = nullptr;
     void collectMethods();
 };
+
+// The table of the component's concrete class.
+ComponentClass& componentClassOf(const Component& c);
+
+template <class T>
+T* Component::as() {
+    static_assert(std::is_base_of_v<Component, T>);
+    if constexpr (std::is_same_v<T, Component>) {
+        return this;
+    } else {
+        ComponentTypeId id = componentTypeId<T>();
+        if (!class_) class_ = &componentClassOf(*this);
+        auto& table = class_->isA;
+        if (id >= table.size()) table.resize(id + 1, ComponentClass::Unknown);
+        auto& answer = table[id];
+        if (answer == ComponentClass::Unknown)
+            answer = dynamic_cast<T*>(this) ? ComponentClass::Yes : ComponentClass::No;
+        return answer == ComponentClass::Yes ? static_cast<T*>(this) : nullptr;
+    }
+}
 
 // Component types by name, for scene files and cloning: ENGINE_COMPONENT(Name) in the class body, and
 // one ComponentRegistry::add<Name>() in the registration call of its library (registerEngineTypes(),

@@ -11,6 +11,41 @@ void Transform::fields(FieldVisitor& v) {
     v.field("localPosition", localPosition_);
     v.field("localRotation", localRotation_);
     v.field("localScale", localScale_);
+    invalidate();
+}
+
+void Transform::invalidate() {
+    if (dirty_) return;
+    dirty_ = true;
+    if (GameObject* o = gameObject_)
+        for (auto& ch : o->children()) ch->transform().invalidate();
+}
+
+const Transform::World& Transform::world() const {
+    if (!dirty_) return world_;
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (Transform* p = parent()) {
+        const World& pw = p->world();
+        world_.matrix = pw.matrix * local;
+        world_.position = pw.matrix.MultiplyPoint3x4(localPosition_);
+        world_.rotation = pw.rotation * localRotation_;
+    } else {
+        world_.matrix = local;
+        world_.position = localPosition_;
+        world_.rotation = localRotation_;
+    }
+    world_.inverseValid = false;
+    dirty_ = false;
+    return world_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    const World& w = world();
+    if (!w.inverseValid) {
+        world_.inverse = w.matrix.inverse();
+        world_.inverseValid = true;
+    }
+    return world_.inverse;
 }
 
 Transform* Transform::parent() const {
@@ -18,34 +53,18 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    if (Transform* p = parent()) return p->localToWorldMatrix() * local;
-    return local;
-}
-
-Vector3 Transform::position() const {
-    if (Transform* p = parent()) return p->TransformPoint(localPosition_);
-    return localPosition_;
-}
-
 void Transform::setPosition(Vector3 pos) {
     if (Transform* p = parent())
-        localPosition_ = p->InverseTransformPoint(pos);
+        setLocalPosition(p->InverseTransformPoint(pos));
     else
-        localPosition_ = pos;
-}
-
-Quaternion Transform::rotation() const {
-    if (Transform* p = parent()) return p->rotation() * localRotation_;
-    return localRotation_;
+        setLocalPosition(pos);
 }
 
 void Transform::setRotation(Quaternion q) {
     if (Transform* p = parent())
-        localRotation_ = (Quaternion::Inverse(p->rotation()) * q).normalized();
+        setLocalRotation((Quaternion::Inverse(p->rotation()) * q).normalized());
     else
-        localRotation_ = q;
+        setLocalRotation(q);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -117,12 +136,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         np->children_.push_back(std::move(owned));
     else
         const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots()).push_back(std::move(owned));
+    invalidate();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         Vector3 ps = newParent ? newParent->lossyScale() : Vector3::one();
-        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                       ps.z != 0 ? ws.z / ps.z : ws.z};
+        setLocalScale(
+            {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
     }
     if (o.scene()) o.scene()->onActivationChanged(o, was);
 }

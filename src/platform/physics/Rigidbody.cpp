@@ -18,6 +18,18 @@ Collider* shapeOf(const GameObject& o) {
 }
 }  // namespace
 
+Rigidbody::~Rigidbody() {
+    Physics::removeBody(*this);
+}
+
+void Rigidbody::OnEnable() {
+    Physics::addBody(*this);
+}
+
+void Rigidbody::OnDisable() {
+    Physics::removeBody(*this);
+}
+
 float Rigidbody::effectiveMass() const {
     return std::max(mass, 1e-7f);
 }
