@@ -89,11 +89,7 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent,
     GameObject* raw = obj.get();
     raw->scene_ = this;
     raw->addComponent(makeTransform(transformType));
-    raw->parent_ = parent;
-    if (parent)
-        parent->children_.push_back(std::move(obj));
-    else
-        roots_.push_back(std::move(obj));
+    attach(std::move(obj), parent);
     registerObject(raw);
     // A new object is active; under an active parent it comes into being active.
     if (raw->activeInHierarchy()) onActivationChanged(*raw, false);
@@ -212,6 +208,7 @@ void Scene::deactivateSubtree(GameObject& obj) {
 }
 
 void Scene::onActivationChanged(GameObject& obj, bool wasActive) {
+    frameListStale_ = true;
     if (building() || obj.isTemplate()) return;
     bool now = obj.activeInHierarchy();
     if (now == wasActive) return;
@@ -222,11 +219,13 @@ void Scene::onActivationChanged(GameObject& obj, bool wasActive) {
 }
 
 void Scene::componentAdded(Component& c) {
+    frameListStale_ = true;
     if (building() || c.gameObject().isTemplate()) return;
     if (c.gameObject().activeInHierarchy()) activateComponent(c);
 }
 
 void Scene::componentEnabledChanged(Component& c) {
+    frameListStale_ = true;
     if (building() || !c.awoken_ || !c.gameObject().activeInHierarchy()) return;
     if (c.enabled_ && !c.enableCalled_) {
         c.enableCalled_ = true;
@@ -339,6 +338,47 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent,
     return clone;
 }
 
+// ---- hierarchy ----
+
+std::vector<std::unique_ptr<GameObject>>& Scene::siblingsOf(GameObject& o) {
+    return o.parent_ ? o.parent_->children_ : roots_;
+}
+
+int Scene::siblingIndex(const GameObject& o) const {
+    const auto& list = o.parent_ ? o.parent_->children_ : roots_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &o) return int(i);
+    return 0;
+}
+
+std::unique_ptr<GameObject> Scene::detach(GameObject& o) {
+    frameListStale_ = true;
+    auto& list = siblingsOf(o);
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &o) {
+            auto owned = std::move(*it);
+            list.erase(it);
+            return owned;
+        }
+    return nullptr;
+}
+
+void Scene::attach(std::unique_ptr<GameObject> o, GameObject* parent, int index) {
+    frameListStale_ = true;
+    o->parent_ = parent;
+    auto& list = siblingsOf(*o);
+    index = index < 0 ? int(list.size()) : std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, std::move(o));
+}
+
+void Scene::reparent(GameObject& o, GameObject* parent) {
+    if (auto owned = detach(o)) attach(std::move(owned), parent);
+}
+
+void Scene::setSiblingIndex(GameObject& o, int index) {
+    if (auto owned = detach(o)) attach(std::move(owned), o.parent_, index);
+}
+
 // ---- destroying ----
 
 template <class T>
@@ -354,6 +394,7 @@ bool Scene::deferDestroy(T* target, float delay) {
 void Scene::Destroy(GameObject* obj, float delay) {
     if (!obj || !obj->alive() || deferDestroy(obj, delay) || obj->destroyPending_) return;
     obj->destroyPending_ = true;
+    frameListStale_ = true;
     destroyQueue_.emplace_back(obj);
 }
 
@@ -362,6 +403,7 @@ void Scene::Destroy(Component* c, float delay) {
     if (dynamic_cast<Transform*>(c)) return Destroy(&c->gameObject(), delay);
     if (deferDestroy(c, delay) || c->destroyPending_) return;
     c->destroyPending_ = true;
+    frameListStale_ = true;
     destroyComponentQueue_.emplace_back(c);
 }
 
@@ -385,6 +427,7 @@ void Scene::destroyComponentNow(Component* c) {
             comps.erase(it);
             break;
         }
+    frameListStale_ = true;
 }
 
 void Scene::destroyNow(GameObject* obj) {
@@ -416,13 +459,7 @@ void Scene::destroyNow(GameObject* obj) {
         o->markDestroyed();
         unregisterObject(o);
     }
-    auto& siblings = obj->parent_ ? obj->parent_->children_ : roots_;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it)
-        if (it->get() == obj) {
-            auto owned = std::move(*it);
-            siblings.erase(it);
-            break;  // owned frees the subtree here
-        }
+    detach(*obj);  // frees the subtree
 }
 
 void Scene::runDestroys() {
@@ -663,8 +700,12 @@ void collectFrameList(GameObject& o, std::vector<Component*>& out) {
 // Components are only freed by runDestroys, so raw pointers stay valid through this pass; each step
 // still checks that its component is switched on, since earlier steps may switch things off.
 void Scene::runUpdates() {
-    frameList_.clear();
-    for (auto& r : roots_) collectFrameList(*r, frameList_);
+    // The list changes only with the hierarchy, activation, enabling and the set of components.
+    if (frameListStale_) {
+        frameListStale_ = false;
+        frameList_.clear();
+        for (auto& r : roots_) collectFrameList(*r, frameList_);
+    }
     for (Component* c : frameList_) {
         if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;

@@ -108,6 +108,11 @@ class Scene {
     void componentAdded(Component& c);
     void componentEnabledChanged(Component& c);
 
+    // Hierarchy changes, all made here: an object is owned by its parent's children or by the roots.
+    void reparent(GameObject& obj, GameObject* parent);
+    void setSiblingIndex(GameObject& obj, int index);
+    int siblingIndex(const GameObject& obj) const;
+
     // Objects whose names were fixed; internal bookkeeping for ids.
     void registerObject(GameObject* o);
     void unregisterObject(GameObject* o);
@@ -148,6 +153,10 @@ class Scene {
     void runDelayed();
     void runDestroys();
     void runSystems(Phase phase);
+    std::vector<std::unique_ptr<GameObject>>& siblingsOf(GameObject& obj);
+    std::unique_ptr<GameObject> detach(GameObject& obj);
+    // At `index` among the siblings (clamped), or last when negative.
+    void attach(std::unique_ptr<GameObject> obj, GameObject* parent, int index = -1);
 
     struct Timer {
         Ref<Component> owner;
@@ -184,7 +193,8 @@ class Scene {
         std::function<void()> run;
     };
     std::vector<System> systems_;
-    std::vector<Component*> frameList_;
+    std::vector<Component*> frameList_;  // components of the per-frame steps, in scene order
+    bool frameListStale_ = true;
     double time_ = 0, unscaledTime_ = 0;
     Scene* previous_ = nullptr;
     int building_ = 0;

@@ -23,26 +23,32 @@ void Transform::invalidate() {
 
 const Transform::World& Transform::world() const {
     if (!dirty_) return world_;
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (Transform* p = parent()) {
-        const World& pw = p->world();
-        world_.matrix = pw.matrix * local;
-        world_.position = pw.matrix.MultiplyPoint3x4(localPosition_);
-        world_.rotation = pw.rotation * localRotation_;
+        world_.position = p->localToWorldMatrix().MultiplyPoint3x4(localPosition_);
+        world_.rotation = p->world().rotation * localRotation_;
     } else {
-        world_.matrix = local;
         world_.position = localPosition_;
         world_.rotation = localRotation_;
     }
-    world_.inverseValid = false;
+    world_.matrixValid = world_.inverseValid = false;
     dirty_ = false;
     return world_;
 }
 
+Matrix4x4 Transform::localToWorldMatrix() const {
+    world();
+    if (!world_.matrixValid) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        Transform* p = parent();
+        world_.matrix = p ? p->localToWorldMatrix() * local : local;
+        world_.matrixValid = true;
+    }
+    return world_.matrix;
+}
+
 Matrix4x4 Transform::worldToLocalMatrix() const {
-    const World& w = world();
-    if (!w.inverseValid) {
-        world_.inverse = w.matrix.inverse();
+    if (!world().inverseValid) {
+        world_.inverse = localToWorldMatrix().inverse();
         world_.inverseValid = true;
     }
     return world_.inverse;
@@ -88,29 +94,16 @@ Transform* Transform::GetChild(int index) const {
     return &ch[size_t(index)]->transform();
 }
 
-std::vector<std::unique_ptr<GameObject>>& Transform::siblingList(GameObject& o) {
-    if (o.parent_) return o.parent_->children_;
-    return const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots());
-}
-
 int Transform::GetSiblingIndex() const {
     GameObject& o = gameObject();
     if (!o.parent() && (!o.scene() || o.isTemplate())) return 0;
-    auto& list = siblingList(o);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == &o) return int(i);
-    return 0;
+    return o.scene()->siblingIndex(o);
 }
 
 void Transform::SetSiblingIndex(int index) {
     GameObject& o = gameObject();
     if (!o.parent() && (!o.scene() || o.isTemplate())) return;
-    auto& list = siblingList(o);
-    int cur = GetSiblingIndex();
-    auto owned = std::move(list[size_t(cur)]);
-    list.erase(list.begin() + cur);
-    index = std::clamp(index, 0, int(list.size()));
-    list.insert(list.begin() + index, std::move(owned));
+    o.scene()->setSiblingIndex(o, index);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -123,19 +116,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     bool was = o.activeInHierarchy();
-    std::unique_ptr<GameObject> owned;
-    auto& from = siblingList(o);
-    for (auto it = from.begin(); it != from.end(); ++it)
-        if (it->get() == &o) {
-            owned = std::move(*it);
-            from.erase(it);
-            break;
-        }
-    o.parent_ = np;
-    if (np)
-        np->children_.push_back(std::move(owned));
-    else
-        const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots()).push_back(std::move(owned));
+    o.scene()->reparent(o, np);
     invalidate();
     if (worldPositionStays) {
         setPosition(wp);

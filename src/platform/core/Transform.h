@@ -49,7 +49,7 @@ class Transform : public Component {
     Vector3 right() const { return rotation() * Vector3::right(); }
     void setForward(Vector3 f) { setRotation(Quaternion::LookRotation(f)); }
 
-    Matrix4x4 localToWorldMatrix() const { return world().matrix; }
+    Matrix4x4 localToWorldMatrix() const;
     Matrix4x4 worldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -72,7 +72,6 @@ class Transform : public Component {
     bool IsChildOf(const Transform* other) const;
 
   protected:
-    static std::vector<std::unique_ptr<GameObject>>& siblingList(GameObject& o);
     // After the local values change (or the parent does): the world values of this object and its
     // descendants are worked out again on their next read.
     void invalidate();
@@ -81,13 +80,14 @@ class Transform : public Component {
     Vector3 localScale_{1, 1, 1};
 
   private:
-    // World values, computed from the parent's as they are read. A clean transform has a clean parent,
-    // so invalidating stops at the first one already dirty.
+    // World values, computed from the parent's as they are read; the matrices only when asked for. A
+    // clean transform has a clean parent, so invalidating stops at the first one already dirty.
     struct World {
-        Matrix4x4 matrix;
-        Matrix4x4 inverse;
         Vector3 position;
         Quaternion rotation;
+        Matrix4x4 matrix;
+        Matrix4x4 inverse;
+        bool matrixValid = false;
         bool inverseValid = false;
     };
     const World& world() const;
