@@ -622,6 +622,6 @@ void gameManager::activateGamePlayTutorial() {
 }
 
 tutorialMission* gameManager::isTutorialActive() const {
-    tutorialManager* tm = engine::FindObjectOfType<tutorialManager>();
-    return tm ? tm->activeMission.get() : nullptr;
+    tutorialManager* tm = tutorialManager::Instance();
+    return tm && tm->gameObject().activeInHierarchy() ? tm->activeMission.get() : nullptr;
 }
