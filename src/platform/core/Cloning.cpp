@@ -39,7 +39,7 @@ void cloneStructure(Scene& scene, const GameObject& src, GameObject* parent, Sub
     clone.components.emplace_back(src.components()[0].get(), dst->components()[0].get());
     for (size_t i = 1; i < src.components().size(); ++i) {
         Component* sc = src.components()[i].get();
-        auto made = ComponentRegistry::create(sc->typeName());
+        auto made = ComponentRegistry::createLike(*sc);
         if (!made) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
         made->setEnabled(sc->enabled());
         clone.components.emplace_back(sc, dst->addComponent(std::move(made)));

@@ -88,9 +88,9 @@ ComponentTypeId newComponentTypeId() {
     return next++;
 }
 
-ComponentClass& componentClassOf(const Component& c) {
+ComponentClass& componentClassOf(const std::type_info& type) {
     static std::unordered_map<std::type_index, ComponentClass> classes;
-    return classes[std::type_index(typeid(c))];
+    return classes[std::type_index(type)];
 }
 
 namespace {
@@ -107,6 +107,11 @@ std::unique_ptr<Component> ComponentRegistry::create(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second();
 }
+std::unique_ptr<Component> ComponentRegistry::createLike(const Component& c) {
+    if (c.class_ && c.class_->make) return c.class_->make();
+    return create(c.typeName());
+}
+
 bool ComponentRegistry::has(const std::string& name) {
     return registry().count(name) > 0;
 }

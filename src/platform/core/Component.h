@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Fields.h"
@@ -27,10 +28,14 @@ ComponentTypeId componentTypeId() {
     static const ComponentTypeId id = newComponentTypeId();
     return id;
 }
+class Component;
 struct ComponentClass {
     enum Answer : uint8_t { Unknown, Yes, No };
-    std::vector<Answer> isA;  // by type id
+    std::vector<Answer> isA;                         // by type id
+    std::unique_ptr<Component> (*make)() = nullptr;  // once the registry has made one
 };
+// The table of a concrete class.
+ComponentClass& componentClassOf(const std::type_info& type);
 
 class Component : public Object {
   public:
@@ -92,6 +97,7 @@ class Component : public Object {
     friend class GameObject;
     friend class Scene;
     friend class Transform;
+    friend class ComponentRegistry;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -103,9 +109,6 @@ class Component : public Object {
     void collectMethods();
 };
 
-// The table of the component's concrete class.
-ComponentClass& componentClassOf(const Component& c);
-
 template <class T>
 T* Component::as() {
     static_assert(std::is_base_of_v<Component, T>);
@@ -113,7 +116,7 @@ T* Component::as() {
         return this;
     } else {
         ComponentTypeId id = componentTypeId<T>();
-        if (!class_) class_ = &componentClassOf(*this);
+        if (!class_) class_ = &componentClassOf(typeid(*this));
         auto& table = class_->isA;
         if (id >= table.size()) table.resize(id + 1, ComponentClass::Unknown);
         auto& answer = table[id];
@@ -131,11 +134,25 @@ class ComponentRegistry {
     using Factory = std::unique_ptr<Component> (*)();
     template <class T>
     static void add() {
-        add(T::kTypeName, [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+        add(T::kTypeName, &make<T>);
     }
     static void add(const std::string& name, Factory f);
     static std::unique_ptr<Component> create(const std::string& name);
+    // One more of the component's class, as for a clone.
+    static std::unique_ptr<Component> createLike(const Component& c);
     static bool has(const std::string& name);
+
+    template <class T>
+    static std::unique_ptr<Component> make() {
+        static ComponentClass& cls = []() -> ComponentClass& {
+            ComponentClass& c = componentClassOf(typeid(T));
+            c.make = &make<T>;
+            return c;
+        }();
+        auto made = std::make_unique<T>();
+        made->class_ = &cls;
+        return made;
+    }
 };
 
 #define ENGINE_COMPONENT(Name)                      \

@@ -401,7 +401,7 @@ const T* FieldVisitor::collectedAs(const char* name) {
     // The two lists come from the same class, so they match in order unless a list depends on state.
     auto& list = *collected_;
     auto matches = [&](const CollectedField& f) {
-        return f.kind == kindOf<T>() && std::strcmp(f.name, name) == 0;
+        return f.kind == kindOf<T>() && (f.name == name || std::strcmp(f.name, name) == 0);
     };
     if (cursor_ < list.size() && matches(list[cursor_])) return static_cast<const T*>(list[cursor_++].value);
     for (auto& f : list)

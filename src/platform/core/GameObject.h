@@ -35,8 +35,11 @@ class GameObject : public Object {
 
     template <class T>
     T* AddComponent() {
-        auto* c = new T();
-        addComponent(std::unique_ptr<Component>(c));
+        static ComponentClass& cls = componentClassOf(typeid(T));
+        auto owned = std::make_unique<T>();
+        T* c = owned.get();
+        c->class_ = &cls;
+        addComponent(std::move(owned));
         return c;
     }
     Component* addComponent(std::unique_ptr<Component> c);
