@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/HeadlessDriver.h"
@@ -19,6 +20,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SkyRenderer.h"
 #include "platform/render/UiHook.h"
+#include "puzzle/Models.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -40,6 +42,7 @@ MeshRenderer* mesh(Scene& s, GameObject* parent, const char* name, const char* s
 }
 
 std::unique_ptr<Scene> board() {
+    registerPuzzleModels();
     auto s = std::make_unique<Scene>();
     GameObject* cam = s->createObject("Main Camera");
     cam->tag = "MainCamera";
@@ -122,6 +125,89 @@ BENCHMARK(BM_RenderFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// Each pass alone, through scenes that hold only what the pass draws; "frames" renders and reads back.
+void frames(benchmark::State& state, Scene& scene, const std::function<void(int)>& perFrame = {}) {
+    Screen::width = W;
+    Screen::height = H;
+    static auto renderer = createOffscreenRenderer();
+    Scene probe;
+    if (dynamic_cast<NullRenderer*>(renderer.get())) {
+        state.SkipWithError(renderer->renderFrame(probe, 1, 1).c_str());
+        return;
+    }
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    renderer->renderFrame(scene, W, H);
+    renderer->readPixels(px, w, h);
+    int i = 0;
+    for (auto _ : state) {
+        if (perFrame) perFrame(i++);
+        Time::time += 1.0f / 30;
+        renderer->renderFrame(scene, W, H);
+        renderer->readPixels(px, w, h);
+        benchmark::DoNotOptimize(px.data());
+    }
+}
+
+std::unique_ptr<Scene> cameraOnly() {
+    auto s = std::make_unique<Scene>();
+    GameObject* cam = s->createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().setPosition({0, 2, -12});
+    cam->AddComponent<Camera>();
+    return s;
+}
+
+// The sky, still (drawn from its texture) or with colours moving every frame (shaded every frame).
+void BM_SkyPass(benchmark::State& state) {
+    auto s = cameraOnly();
+    auto* sky = s->createObject("Sky")->AddComponent<SkyRenderer>();
+    sky->cloudCover = 0.5f;
+    frames(state, *s, [&](int i) {
+        if (state.range(0)) sky->topColor.b = 0.8f + 0.1f * float(i % 2);
+    });
+}
+BENCHMARK(BM_SkyPass)
+    ->ArgName("moving")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The board's meshes without sky or UI.
+void BM_MeshPass(benchmark::State& state) {
+    auto s = board();
+    for (auto* sky : s->FindObjectsOfType<SkyRenderer>()) sky->gameObject().SetActive(false);
+    frames(state, *s);
+}
+BENCHMARK(BM_MeshPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_WeatherPass(benchmark::State& state) {
+    auto s = cameraOnly();
+    auto* sky = s->createObject("Sky")->AddComponent<SkyRenderer>();
+    sky->rain = 1;
+    sky->snow = 1;
+    frames(state, *s);
+}
+BENCHMARK(BM_WeatherPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_BloomPass(benchmark::State& state) {
+    auto s = cameraOnly();
+    s->createObject("Bloom")->AddComponent<BloomVolume>();
+    frames(state, *s);
+}
+BENCHMARK(BM_BloomPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The game screen's UI alone, no camera.
+void BM_UiPass(benchmark::State& state) {
+    Scene s;
+    UiHook::set(gameUi);
+    frames(state, s);
+    UiHook::set({});
+}
+BENCHMARK(BM_UiPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // One game session for every run of the benchmark: the benchmark library calls the function several
 // times, and a scene's static event handlers outlive it.

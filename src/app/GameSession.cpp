@@ -7,11 +7,13 @@
 #include "platform/core/Config.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
 #include "platform/net/HttpClient.h"
+#include "puzzle/Models.h"
 
 namespace fs = std::filesystem;
 
@@ -50,8 +52,8 @@ std::string GameSession::start(const Options& o) {
 
     std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return "cannot create the data directory " + dir + ": " + ec.message();
+    if (!engine::createPrivateDirectory(dir, ec))
+        return "cannot create the data directory " + dir + ": " + ec.message();
     engine::Config::setDataDir(dir);
     engine::Log::openFile((fs::path(dir) / "game.log").string());
 
@@ -72,6 +74,7 @@ std::string GameSession::start(const Options& o) {
     engine::Screen::height = o.height;
     engine::Application::isHeadless = o.headless;
 
+    registerPuzzleModels();
     scene_ = std::make_unique<engine::Scene>();
     engine::SceneLoader loader(*scene_);
     auto result = loader.loadAssets(assets);

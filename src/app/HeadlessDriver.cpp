@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/Input.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
@@ -21,6 +23,13 @@ namespace {
 std::map<std::string, HeadlessDriver::Step>& steps() {
     static std::map<std::string, HeadlessDriver::Step> s;
     return s;
+}
+
+// Digits only; longer than any list can be is out of range anyway.
+std::optional<size_t> listIndex(const std::string& digits) {
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return size_t(std::stoul(digits));
 }
 
 // Follows "Component.field.sub[2]" into a dumped object.
@@ -46,7 +55,12 @@ const json* fieldOf(const json& object, const std::string& fieldPath, std::strin
         while (!key.empty() && key.back() == ']') {
             auto open = key.rfind('[');
             if (open == std::string::npos) break;
-            indices.insert(indices.begin(), std::stoul(key.substr(open + 1, key.size() - open - 2)));
+            auto index = listIndex(key.substr(open + 1, key.size() - open - 2));
+            if (!index) {
+                error = "bad list index in " + fieldPath;
+                return nullptr;
+            }
+            indices.insert(indices.begin(), *index);
             key = key.substr(0, open);
         }
         if (!key.empty()) {
@@ -81,11 +95,19 @@ std::string writeFile(const std::string& path, const std::string& text) {
     return out ? "" : "cannot write " + path;
 }
 
+// A day of virtual time; more is a mistake in the script, not a wait.
+constexpr double kMaxWaitSeconds = 86400;
+
+std::string text(const json& v) {
+    return v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 }  // namespace
 
 void registerDriverSteps() {
     HeadlessDriver::addStep("wait", [](const json& a, DriverContext& ctx) -> std::string {
-        if (!a.is_number() || a.get<double>() < 0) return "\"wait\" needs seconds";
+        if (!a.is_number() || !(a.get<double>() >= 0 && a.get<double>() <= kMaxWaitSeconds))
+            return "\"wait\" needs seconds";
         double dt = ctx.session.options().dt;
         long n = long(std::ceil(a.get<double>() / dt - 1e-9));
         ctx.driver.frames(n);
@@ -119,20 +141,22 @@ void registerDriverSteps() {
     HeadlessDriver::addStep("expect", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_object() || !a.contains("path")) return "\"expect\" needs a \"path\"";
         engine::GameObject* o = ctx.findObject(a["path"]);
-        if (!o) return "expect: no object " + a["path"].dump();
+        if (!o) return "expect: no object " + text(a["path"]);
         json d = engine::StateDump::dumpObject(*o);
         if (a.contains("active")) {
+            if (!a["active"].is_boolean()) return "expect: \"active\" must be true or false";
             bool want = a["active"].get<bool>();
             if (o->activeInHierarchy() != want)
                 return "expect: " + o->path() + " is " + (want ? "not active" : "active") + " in hierarchy";
         }
         if (a.contains("field")) {
+            if (!a["field"].is_string()) return "expect: \"field\" must be a text";
             std::string err;
             const json* v = fieldOf(d, a["field"].get<std::string>(), err);
             if (!v) return "expect: " + o->path() + ": " + err;
             if (a.contains("equals") && !valuesEqual(*v, a["equals"]))
-                return "expect: " + o->path() + " " + a["field"].get<std::string>() + " is " + v->dump() +
-                       ", expected " + a["equals"].dump();
+                return "expect: " + o->path() + " " + a["field"].get<std::string>() + " is " + text(*v) +
+                       ", expected " + text(a["equals"]);
         }
         return "";
     });
@@ -199,12 +223,18 @@ std::string HeadlessDriver::runSteps(const json& script, const std::string& scri
     for (size_t i = 0; i < script.size(); ++i) {
         const json& step = script[i];
         if (!step.is_object() || step.size() != 1)
-            return "step " + std::to_string(i + 1) + ": a step is an object with one key, got " + step.dump();
+            return "step " + std::to_string(i + 1) + ": a step is an object with one key, got " + text(step);
         const std::string name = step.begin().key();
         const json& arg = step.begin().value();
         auto it = steps().find(name);
         if (it == steps().end()) return "step " + std::to_string(i + 1) + ": unknown step \"" + name + "\"";
-        std::string err = it->second(arg, ctx);
+        std::string err;
+        try {
+            err = it->second(arg, ctx);
+        } catch (const std::exception& e) {
+            // A step reading an argument of a kind it did not check for.
+            err = std::string("bad argument: ") + e.what();
+        }
         if (!err.empty()) return "step " + std::to_string(i + 1) + " (" + name + "): " + err;
     }
     return "";
@@ -225,16 +255,15 @@ int HeadlessDriver::run() {
         std::cerr << "error: cannot read the script " << o.script << "\n";
         return 1;
     }
-    json script;
-    try {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        script = json::parse(ss.str(), nullptr, true, true);
-    } catch (const std::exception& e) {
-        std::cerr << "error: the script " << o.script << " is not valid JSON: " << e.what() << "\n";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string why;
+    auto script = engine::parseJson(ss.str(), &why, /*allowComments=*/true);
+    if (!script) {
+        std::cerr << "error: the script " << o.script << " is not valid JSON: " << why << "\n";
         return 1;
     }
-    std::string err = runSteps(script, fs::path(o.script).parent_path().string());
+    std::string err = runSteps(*script, fs::path(o.script).parent_path().string());
     session_.quit();
     if (!err.empty()) {
         std::cerr << "error: " << err << "\n";

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/HeadlessDriver.h"
+#include "platform/core/JsonParse.h"
 #include "platform/net/HttpClient.h"
 
 using nlohmann::json;
@@ -19,12 +21,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// An hour of real time; longer is a mistake in the script.
+constexpr double kMaxWaitForSeconds = 3600;
+// Includes inside included files; a file that includes itself stops here.
+constexpr int kMaxIncludeDepth = 16;
+int includeDepth = 0;
+
 }  // namespace
 
 void registerNetSteps() {
     HeadlessDriver::addStep("waitFor", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_object() || !a.contains("path")) return "\"waitFor\" needs a \"path\"";
-        double seconds = a.value("seconds", 10.0);
+        double seconds = 10;
+        if (a.contains("seconds")) {
+            if (!a["seconds"].is_number() || !(a["seconds"].get<double>() >= 0) ||
+                a["seconds"].get<double>() > kMaxWaitForSeconds)
+                return "\"waitFor\": \"seconds\" needs a number of seconds up to " +
+                       std::to_string(int(kMaxWaitForSeconds));
+            seconds = a["seconds"].get<double>();
+        }
         json condition = a;
         condition.erase("seconds");
         const json check = json::array({{{"expect", condition}}});
@@ -46,10 +61,19 @@ void registerNetSteps() {
             if (Clock::now() > until) return path + " did not appear within 60 s";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        if (includeDepth >= kMaxIncludeDepth)
+            return "includes nested deeper than " + std::to_string(kMaxIncludeDepth) + " (" + path +
+                   " includes itself?)";
         // The writer renames the finished file into place, so it is complete once it exists.
         std::ifstream in(path);
-        json steps = json::parse(in, nullptr, false);
-        if (steps.is_discarded()) return path + " is no JSON";
-        return ctx.driver.runSteps(steps, ctx.scriptDir);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string why;
+        auto steps = engine::parseJson(ss.str(), &why);
+        if (!steps) return path + " is no JSON: " + why;
+        ++includeDepth;
+        std::string err = ctx.driver.runSteps(*steps, ctx.scriptDir);
+        --includeDepth;
+        return err;
     });
 }

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 const char* usageText() {
@@ -25,6 +26,14 @@ bool parseInt(const std::string& s, long long& out) {
     errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
     return errno == 0 && end && *end == '\0';
+}
+bool isUtf8(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
 }
 }  // namespace
 
@@ -74,6 +83,7 @@ std::variant<Options, std::string> parseOptions(int argc, char** argv) {
         } else if (a == "--store") {
             if (!value(v) || v.find('=') == std::string::npos || v[0] == '=')
                 return "--store needs KEY=VALUE";
+            if (!isUtf8(v)) return "--store needs KEY=VALUE in UTF-8 text";
             o.storeSets.push_back(v);
         } else if (a == "--set") {
             if (!value(v) || v.find('=') == std::string::npos || v[0] == '=') return "--set needs key=value";

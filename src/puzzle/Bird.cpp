@@ -72,6 +72,8 @@ void Bird::Update() {
             setActiveState(state::touchDown);
         }
     } else if (hasFreedom) {
+        // Released: taps no longer hit the bird.
+        if (auto* box = GetComponent<engine::BoxCollider>()) engine::Destroy(box);
         setActiveState(state::flying);
         if (freedomPlace) {
             t.setPosition(
@@ -80,6 +82,8 @@ void Bird::Update() {
         }
         if (getDistanceToFreedomPlace() < 1) engine::Destroy(&gameObject());
     } else if (_activeState == state::touchDown) {
+        // A landed bird stays on its slot when the trees move (the extra branch's tall layout).
+        if (activeSlot) t.setPosition(getCorrectedSlotPosition());
         Branch* branch = activeSlot ? activeSlot->getBranch() : nullptr;
         float heading = branch && branch->m_side == Branch::side::left ? 270.0f : 90.0f;
         engine::Vector3 e = t.eulerAngles();
@@ -127,7 +131,8 @@ void Bird::giveFreedom(engine::Transform* place) {
     if (activeSlot && activeSlot->getActiveBird() == this) activeSlot->setSlotFree();
     activeSlot = nullptr;
     if (gameManager* gm = gameManager::Instance()) gm->addReleasedBird(this);
-    if (auto* box = GetComponent<engine::BoxCollider>()) engine::Destroy(box);
+    // The collider goes in the bird's next per-frame step, not here: the row's combo popup, shown after
+    // every bird of the row is released, is placed over the middle bird's collider.
 }
 
 void Bird::birdSelected() {

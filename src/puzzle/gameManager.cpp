@@ -105,6 +105,7 @@ void gameManager::OnStartAction(GameMode::GameType gameType, int levelNo) {
         if (mm->gameCanvas) mm->gameCanvas->SetActive(true);
         if (mm->menuCanvas) mm->menuCanvas->SetActive(false);
     }
+    completeLeftGame();
     auto mode = std::find_if(GameModes.begin(), GameModes.end(),
                              [&](const GameMode& m) { return m.gameType == gameType; });
     StartGame(mode != GameModes.end() ? *mode : GameMode{gameType}, levelNo);
@@ -113,9 +114,13 @@ void gameManager::OnStartAction(GameMode::GameType gameType, int levelNo) {
 void gameManager::StartGame(GameMode gameMode, int levelNO) {
     isGameFinished = false;
     ActiveGameMode = gameMode;
+    ++_board;
     if (!engine::ProgressionAnalytics::IsInitialized()) engine::ProgressionAnalytics::Initialize();
     if (levelNO == -1) levelNO = gameMode.GetLastLevel();
     activeLevelNumber = levelNO;
+    // The missions' target slots fit only a fresh level-0 board, so each one is guided from the start.
+    if (activeLevelNumber == 0)
+        if (tutorialManager* tutorial = gamePlayTutorial()) tutorial->rewind();
     allBranches.clear();
 
     if (activeLevelNumber < 3) {
@@ -228,7 +233,8 @@ void gameManager::updateTime() {
 void gameManager::checkGameFinish() {
     if (birds.size() != releasedBirds.size() || isGameFinished) return;
     isGameFinished = true;
-    StartCoroutine(GameCompletedWithDelay());
+    _completedBoard = _board;
+    _completion = StartCoroutine(GameCompletedWithDelay());
 }
 
 engine::Sequence gameManager::GameCompletedWithDelay() {
@@ -248,7 +254,11 @@ void gameManager::GameCompleted() {
 void gameManager::showCompletePopUp() {
     if (ActiveGameMode) ActiveGameMode->IncreaseActiveLevel();
     ui_manager* ui = ui_manager::Instance();
-    if (ui) {
+    if (_completedBoard != _board) {
+        // The player went home during the delay: the win counts and the server hears of it, but the
+        // results belong to a board that is gone.
+        if (ActiveGameMode && ActiveGameMode->isRanked()) StartCoroutine(RestAPI::EndGame(1));
+    } else if (ui) {
         if (activeLevelNumber == 0) {
             if (ui->tutorialComplete) ui->tutorialComplete->SetActive(true);
         } else if (!ActiveGameMode || !ActiveGameMode->isRanked()) {
@@ -300,6 +310,7 @@ void gameManager::OnReplayButton(int level) {
 }
 
 engine::Sequence gameManager::StartRankedGameRequest(bool init, int lastLevel) {
+    completeLeftGame();
     // The mode turns ranked before the request, so home and quit see a ranked game even if it fails.
     auto mode =
         std::find_if(GameModes.begin(), GameModes.end(), [](const GameMode& m) { return m.isRanked(); });
@@ -318,8 +329,11 @@ engine::Sequence gameManager::StartRankedGameRequest(bool init, int lastLevel) {
 }
 
 engine::Sequence gameManager::EndGameRequest() {
+    const int board = _board;
     CoroutineWithData cd(this, RestAPI::EndGame(1));
     co_await cd.coroutine;
+    // Home or another game came first: the reply has no screen left to show on.
+    if (board != _board) co_return;
     std::shared_ptr<EndGameResult> result = cd.resultAs<EndGameResult>();
     if (!result) showConnectionError();
     ui_manager* ui = ui_manager::Instance();
@@ -370,10 +384,29 @@ void gameManager::OnReturnHome() {
     ClearLevel();
     if (tapManager* tm = tapManager::Instance()) tm->resetSelection();
     _updateRankTimer = false;
+    ++_board;
+    hideEndPopups();
+    // Under the hidden game canvas the tutorial no longer hears the return home itself.
+    if (tutorialManager* tutorial = gamePlayTutorial()) tutorial->rewind();
     // The home screen stands in front of the trees; a generated level hid the base trees and its
     // clones are gone now, so bring the base trees back (the next game hides them again if it must).
     if (leftTreeBase) leftTreeBase->gameObject().SetActive(true);
     if (rightTreeBase) rightTreeBase->gameObject().SetActive(true);
+}
+
+void gameManager::completeLeftGame() {
+    if (_completion.done()) return;
+    StopCoroutine(_completion);
+    GameCompleted();
+}
+
+void gameManager::hideEndPopups() {
+    ui_manager* ui = ui_manager::Instance();
+    if (!ui) return;
+    for (const auto& popup :
+         {ui->tutorialComplete, ui->gameCompletePopUp, ui->timeEndPopUp, ui->rankedTimeEndPopUp})
+        if (popup) popup->SetActive(false);
+    if (ui->rankedGameCompletePopUp) ui->rankedGameCompletePopUp->gameObject().SetActive(false);
 }
 
 void gameManager::UpdateRankedTimer() {
@@ -619,6 +652,11 @@ void gameManager::activateGamePlayTutorial() {
     auto* entry = tutorials.find("gamePlay");
     if (!entry || !*entry || (*entry)->isCompleted) return;
     (*entry)->gameObject().SetActive(true);
+}
+
+tutorialManager* gameManager::gamePlayTutorial() const {
+    auto* entry = tutorials.find("gamePlay");
+    return entry ? entry->get() : nullptr;
 }
 
 tutorialMission* gameManager::isTutorialActive() const {

@@ -133,6 +133,18 @@ class gameManager : public engine::Component {
   private:
     static inline engine::Ref<gameManager> _instance;
     engine::Subscription returnHome_;
+    // The board on screen, counted up by every game start and every return home: a completion or a
+    // server reply that outlives its board shows nothing over the home screen or the next game.
+    int _board = 0;
+    int _completedBoard = 0;
+    engine::SequenceHandle _completion;
+    // A game left at home within its completion delay is completed at once when the next game is asked
+    // for, before that reads the mode and the stored levels: its late completion would land on the
+    // new game.
+    void completeLeftGame();
+    // The level-0 tutorial, when the scene has one.
+    tutorialManager* gamePlayTutorial() const;
+    void hideEndPopups();
     engine::Transform* drawBornPlace() const;
     void showConnectionError();
     Bird* spawnBird(const Bird& birdTemplate);

@@ -6,11 +6,13 @@
 #include "platform/core/Input.h"
 #include "platform/math/Camera.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/UiSystem.h"
 #include "puzzle/Bird.h"
 #include "puzzle/Branch.h"
 #include "puzzle/gameManager.h"
 #include "puzzle/landingSlot.h"
 #include "puzzle/tutorialMission.h"
+#include "shell/ui_manager.h"
 
 void tapManager::fields(engine::FieldVisitor& v) {
     v.field("selectedBirds", selectedBirds);
@@ -23,6 +25,10 @@ void tapManager::resetSelection() {
 
 void tapManager::Update() {
     if (!engine::Input::GetMouseButtonDown(0)) return;
+    // A tap that the interface takes (a button, a bar, a popup's dim) is no move on the board as well,
+    // and while a popup covers the board nothing behind it is played.
+    if (engine::ui::IsPointerOverUI()) return;
+    if (ui_manager* ui = ui_manager::Instance(); ui && ui->popupCoversBoard()) return;
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;
     engine::RaycastHit hit;

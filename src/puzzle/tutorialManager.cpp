@@ -21,6 +21,10 @@ void tutorialManager::fields(engine::FieldVisitor& v) {
 
 void tutorialManager::OnEnable() {
     returnHome_ = engine::Subscription(main_manager::OnReturnHome, [this] { OnReturnHome(); });
+    if (_beginOnEnable) {
+        _beginOnEnable = false;
+        StartCoroutine(begin());
+    }
 }
 
 void tutorialManager::OnDisable() {
@@ -28,6 +32,7 @@ void tutorialManager::OnDisable() {
 }
 
 engine::Sequence tutorialManager::begin() {
+    _begun = true;
     if (!missions.empty()) activateMission(missions.front().get());
     co_await engine::WaitForSeconds(0.15f);
     if (tutorialCanvas) tutorialCanvas->SetActive(true);
@@ -55,8 +60,10 @@ engine::Sequence tutorialManager::instantiatePopup(std::string popupString, engi
         co_return;
     }
     mission->popupMessage = obj->GetComponent<popupMessage>();
+    // A message that points at nothing sits at its mission's offset from the centre, clear of the board.
     if (mission->m_mission == tutorialMission::mission::waitAndShowMessage)
-        if (auto* rt = obj->GetComponent<engine::RectTransform>()) rt->setAnchoredPosition({0, 0});
+        if (auto* rt = obj->GetComponent<engine::RectTransform>())
+            rt->setAnchoredPosition(mission->popupOffset);
 }
 
 void tutorialManager::placeHighlight() {
@@ -109,6 +116,22 @@ void tutorialManager::missionComplete(tutorialMission* p_mission) {
         gameObject().SetActive(false);
         if (tutorialCanvas) tutorialCanvas->SetActive(false);
     }
+}
+
+void tutorialManager::rewind() {
+    if (isCompleted || !_begun) return;
+    _begun = false;
+    _beginOnEnable = true;
+    activeMission = nullptr;
+    for (auto& m : missions) {
+        if (!m) continue;
+        m->gameObject().SetActive(false);
+        m->m_isDone = false;
+        if (m->popupMessage) engine::Destroy(&m->popupMessage->gameObject());
+        m->popupMessage = nullptr;
+    }
+    if (tutorialCanvas) tutorialCanvas->SetActive(false);
+    gameObject().SetActive(false);
 }
 
 tutorialMission* tutorialManager::getNextMission(tutorialMission* mission) const {

@@ -31,6 +31,9 @@ class tutorialManager : public engine::Component {
     void Update() override { placeHighlight(); }
 
     void OnReturnHome() { activeMission = nullptr; }
+    // Back to before its first mission and switched off, so that the next level-0 board starts it again
+    // with its fourth landing. A completed tutorial stays as it is.
+    void rewind();
     void placeHighlight();
     engine::Rect GetObjectCanvasRect(engine::GameObject& obj) const;
     void activateMission(tutorialMission* mission);
@@ -43,5 +46,9 @@ class tutorialManager : public engine::Component {
   private:
     static inline engine::Ref<tutorialManager> _instance;
     engine::Subscription returnHome_;
+    // The first mission was activated since the scene loaded or the last rewind.
+    bool _begun = false;
+    // Rewound after its first-frame step, which does not come again: the next switch-on begins.
+    bool _beginOnEnable = false;
     engine::Sequence begin();
 };

@@ -14,6 +14,8 @@ void GameRankUserItemUI::fields(engine::FieldVisitor& v) {
     v.field("username", username);
     v.field("score", score);
     v.field("time", time);
+    v.field("timeBadge", timeBadge);
+    v.field("ownHighlight", ownHighlight);
 }
 
 namespace {
@@ -65,7 +67,9 @@ void GameRankUserItemUI::SetGameRankUserItemUI(const GameRankUser& user, const G
     float d = myUser ? (user.TotalTime - myUser->TotalTime) / 1000.0f : 0.0f;
     time->text = DifferenceText(d);
     time->color = toColor(GetTimeColor(d));
+    if (timeBadge) timeBadge->SetActive(!time->text.empty());
     bool own = myUser && user.UserID && myUser->UserID && user.UserID->Id == myUser->UserID->Id;
+    if (ownHighlight) ownHighlight->SetActive(own);
     if (own) {
         username->color = toColor({255, 165, 0, 255});
         engine::Tween::ScaleYoyo(transform(), {1.05f, 1.05f, 1.05f}, 0.5f);

@@ -18,6 +18,8 @@ class GameRankUserItemUI : public engine::Component {
     engine::Ref<engine::Text> username;
     engine::Ref<engine::Text> score;
     engine::Ref<engine::Text> time;
+    engine::Ref<engine::GameObject> timeBadge;     // behind the difference; hidden when there is none
+    engine::Ref<engine::GameObject> ownHighlight;  // shown on the player's own row
 
     struct Color32 {
         uint8_t r, g, b, a;

@@ -17,13 +17,15 @@ class RankItemUI : public engine::Component {
     engine::Ref<engine::Text> score;
     engine::Ref<engine::Text> rank;
     engine::Ref<engine::Image> flag;
+    engine::Ref<engine::GameObject> ownHighlight;  // shown on the player's own row
 
     void fields(engine::FieldVisitor& v) override;
 
     // index: the position in the leaderboard, from 0.
     void SetUI(const User& user, int index);
+    void MarkOwn(bool own);
 
-    // The ranked score as shown: the number rounded half to even with group separators; "0" when the
-    // server sent no number.
+    // The ranked score as shown: the decimal number rounded half to even, exactly, with group
+    // separators; "0" when the server sent no number.
     static std::string ScoreText(const std::string& rankedScore);
 };

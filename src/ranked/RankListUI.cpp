@@ -28,7 +28,9 @@ void RankListUI::SetRankListUI(const RankUI* rankUI) {
         RankItemUI* row = RowList::Clone(*exampleRankItemUI);
         row->SetUI(users[i], int(i));
         row->gameObject().SetActive(true);
-        // The player's own row goes first, right after the template.
-        if (rankUI->userData && rankUI->userData->Id == users[i].Id) row->transform().SetSiblingIndex(1);
+        // The player's own row goes first, right after the template, marked so the order reads right.
+        bool own = rankUI->userData && rankUI->userData->Id == users[i].Id;
+        row->MarkOwn(own);
+        if (own) row->transform().SetSiblingIndex(1);
     }
 }

@@ -143,6 +143,8 @@ engine::Sequence RankedFinishManager::StartShow(std::shared_ptr<EndGameResult> r
 
     PlaySound(pop);
     nextLevelButton->SetActive(true);
+    // Home too: with the server gone the next game cannot start, and the popup covers the pause button.
+    if (homeButton) homeButton->SetActive(true);
     co_await engine::WaitForSeconds(0.3f);
 
     PlaySound(pop);

@@ -1,7 +1,7 @@
 #pragma once
 // The results popup of a ranked game: in a timed sequence it shows the player's rank among the players
 // of the level, the game's time, a sentence with the rank and a grade from the rank's percentile, then
-// the next-game and details buttons. Without a result from the server it offers only home and next.
+// the next-game, home and details buttons. Without a result from the server it offers only next and home.
 #include <functional>
 #include <memory>
 
@@ -48,7 +48,6 @@ class RankedFinishManager : public engine::Component {
     engine::Sprite gradeB_BG, gradeB_Letter, gradeB_Plus;
     engine::Sprite gradeA_BG, gradeA_Letter, gradeA_Plus;
     engine::Ref<DetailsPopupUI> detailsPopupUI;
-    // The way home, offered only when the server sent no result.
     engine::Ref<engine::GameObject> homeButton;
     std::shared_ptr<EndGameResult> _endGameResult;
 

@@ -27,7 +27,6 @@ using engine::HttpResponse;
 using engine::Json;
 using engine::Log;
 
-const char* kDefaultServer = "http://127.0.0.1:3000";
 constexpr size_t kMaxLoggedBody = 16 * 1024;
 
 bool addressesLoaded = false;
@@ -66,6 +65,21 @@ bool takeError(const Json& obj) {
     else
         Log::warning("server error of unknown form: " + engine::jsonText(*it));
     return true;
+}
+
+// The records of an array; an element that cannot be read is skipped with a warning, the rest kept.
+template <class R>
+std::vector<R> readEach(const Json& array, const char* what) {
+    std::vector<R> out;
+    out.reserve(array.size());
+    for (size_t i = 0; i < array.size(); ++i) {
+        std::string why;
+        if (auto rec = engine::readRecord<R>(array[i], &why))
+            out.push_back(std::move(*rec));
+        else
+            Log::warning(std::string(what) + " entry " + std::to_string(i) + " skipped: " + why);
+    }
+    return out;
 }
 
 // Nothing produced: the runner's result goes back to null.
@@ -222,20 +236,26 @@ std::any RestAPI::ReadRankedList(const HttpResponse& r) {
         OnRankError.raise();
         return none();
     }
-    engine::JsonReader reader(*obj);
-    std::vector<User> users;
-    int32_t myRank = 0;
-    std::optional<User> userData;
-    reader.require("users");
-    reader.recordList("users", users);
-    reader.integer("userRank", myRank);
-    reader.record("userData", userData);
-    if (!reader.ok()) {
-        Log::warning("leaderboard reply not read: " + reader.error());
+    auto users = obj->find("users");
+    if (users == obj->end() || !users->is_array()) {
+        Log::warning(std::string("leaderboard reply not read: ") + (users == obj->end() || users->is_null()
+                                                                        ? "missing \"users\""
+                                                                        : "\"users\" is no array"));
         OnRankError.raise();
         return none();
     }
-    auto rankUI = std::make_shared<RankUI>(std::move(users), myRank, std::move(userData));
+    // "userRank" is read by nothing; a value of another kind leaves it 0.
+    int32_t myRank = 0;
+    if (auto rank = obj->find("userRank"); rank != obj->end())
+        myRank = engine::jsonToInt32(*rank).value_or(0);
+    std::optional<User> userData;
+    if (auto own = obj->find("userData"); own != obj->end() && !own->is_null()) {
+        std::string why;
+        userData = engine::readRecord<User>(*own, &why);
+        if (!userData) Log::warning("leaderboard's own record not read: " + why);
+    }
+    auto rankUI =
+        std::make_shared<RankUI>(readEach<User>(*users, "leaderboard"), myRank, std::move(userData));
     OnRankUpdated.raise();
     return rankUI;
 }
@@ -248,13 +268,7 @@ std::shared_ptr<std::vector<R>> readList(const HttpResponse& r, const char* what
     if (r.body == "[]") return list;
     auto arr = readBody(r, true, what);
     if (!arr) return nullptr;
-    std::string why;
-    auto records = engine::readRecordList<R>(*arr, &why);
-    if (!records) {
-        Log::warning(std::string(what) + " reply not read: " + why);
-        return nullptr;
-    }
-    *list = std::move(*records);
+    *list = readEach<R>(*arr, what);
     return list;
 }
 }  // namespace

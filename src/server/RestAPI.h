@@ -13,6 +13,8 @@
 class RestAPI : public engine::Component {
     ENGINE_COMPONENT(RestAPI)
   public:
+    // The base address when the setting "gameServerUrl" is missing.
+    static constexpr const char* kDefaultServer = "http://127.0.0.1:3000";
     // The address table, from the setting "gameServerUrl"; filled before the first request.
     static inline std::string RootIP;
     static inline std::string RootRegisterURL;

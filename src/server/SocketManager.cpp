@@ -4,16 +4,35 @@
 #include "platform/core/Log.h"
 #include "platform/net/Json.h"
 #include "platform/net/SocketIoClient.h"
+#include "platform/net/Url.h"
 #include "ranked/RankManager.h"
 #include "server/GlobalThreeItem.h"
+#include "server/RestAPI.h"
 #include "shell/main_manager.h"
 
 engine::Event<> SocketManager::OnSocketGameEnd;
 
 SocketManager::~SocketManager() = default;
 
+std::string SocketManager::AddressFor(const std::string& gameServerUrl, std::string* error) {
+    auto url = engine::parseAllowedUrl(gameServerUrl, "http", error);
+    if (!url) return "";
+    bool secure = url->secure();
+    bool defaultPort = url->port == (secure ? 443 : 80);
+    return (secure ? "wss://" : "ws://") + url->host + (defaultPort ? "" : ":" + std::to_string(url->port));
+}
+
 void SocketManager::Start() {
-    SERVER_URL = engine::Config::getString("socketUrl", "ws://127.0.0.1:3000");
+    SERVER_URL = engine::Config::getString("socketUrl", "");
+    if (SERVER_URL.empty()) {
+        std::string server = engine::Config::getString("gameServerUrl", RestAPI::kDefaultServer), why;
+        SERVER_URL = AddressFor(server, &why);
+        if (SERVER_URL.empty()) {
+            engine::Log::warning("socket: no address from gameServerUrl \"" + server + "\" (" + why +
+                                 "); the live feed changes only when it is fetched");
+            return;
+        }
+    }
     socket_ = std::make_unique<engine::SocketIoClient>(SERVER_URL);
     engine::SocketIoClient* socket = socket_.get();
     auto connected = [socket](const std::string&) {

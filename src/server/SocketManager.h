@@ -19,11 +19,16 @@ class SocketManager : public engine::Component {
   public:
     ~SocketManager() override;
 
-    // The socket address, from the setting "socketUrl"; read in the first-frame step.
+    // The socket address, set in the first-frame step: the game server's host from "gameServerUrl" under
+    // ws:// (wss:// for https://), unless the setting "socketUrl" names another.
     static inline std::string SERVER_URL;
     static engine::Event<> OnSocketGameEnd;
 
     void Start() override;
+
+    // The socket address of a game server's REST base address; empty, with the reason, when that is no
+    // address the game may contact.
+    static std::string AddressFor(const std::string& gameServerUrl, std::string* error);
 
     // On the socket's thread: reads the event and queues ApplyGameEnd; touches no game state.
     static void HandleGameEnd(const std::string& argsJson);

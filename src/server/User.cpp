@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/Config.h"
+#include "server/unreadField.h"
 
 engine::Sprite User::GetCountrySprite() const {
     if (Country.size() < 2 || Country.size() > 3) return {};
@@ -19,13 +20,14 @@ engine::Sprite User::GetCountrySprite() const {
 }
 
 void User::mapJson(engine::JsonReader& r) {
+    using R = engine::JsonReader;
     r.text("_id", Id);
-    r.text("deviceID", DeviceId);
-    r.text("deviceLang", DeviceLang);
+    readUnreadField(r, &R::text, "deviceID", DeviceId);
+    readUnreadField(r, &R::text, "deviceLang", DeviceLang);
     r.text("username", Username);
-    r.date("created_date", CreatedDate);
-    r.text("userPlatform", UserPlatform);
+    readUnreadField(r, &R::date, "created_date", CreatedDate);
+    readUnreadField(r, &R::text, "userPlatform", UserPlatform);
     r.text("rankedScore", RankedScore);
-    r.integer("__v", V);
+    readUnreadField(r, &R::integer, "__v", V);
     r.text("country", Country);
 }

@@ -1,5 +1,7 @@
 #include "services/RemoteConfig.h"
 
+#include <cmath>
+
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -52,10 +54,23 @@ void RemoteConfig::SetDefaultValues() {
     adsMultiplier = kDefaultAdsMultiplier;
 }
 
+namespace {
+// Both settings are percent chances per level: a fetched value that is not a number from 0 to 100 is
+// refused and the default used.
+float fetchedPercent(const engine::gameservices::RuntimeConfig& config, const std::string& key, float def) {
+    if (!config.HasKey(key)) return def;
+    float v = config.GetFloat(key, def);
+    if (config.values().at(key).is_number() && std::isfinite(v) && v >= 0 && v <= 100) return v;
+    engine::Log::warning("The remote setting " + key + " must be a number from 0 to 100; using " +
+                         engine::fmt::General(def) + ".");
+    return def;
+}
+}  // namespace
+
 void RemoteConfig::FetchRemoteValues() {
     const auto& config = RemoteConfigService::Instance().appConfig();
-    crushBranchMultiplier = config.GetFloat("crushBranchMultiplier", kDefaultCrushBranchMultiplier);
-    adsMultiplier = config.GetFloat("adsMultiplier", kDefaultAdsMultiplier);
+    crushBranchMultiplier = fetchedPercent(config, "crushBranchMultiplier", kDefaultCrushBranchMultiplier);
+    adsMultiplier = fetchedPercent(config, "adsMultiplier", kDefaultAdsMultiplier);
 }
 
 void RemoteConfig::ApplySettings() {

@@ -56,8 +56,7 @@ void main_manager::Awake() {
 }
 
 void main_manager::OnEnable() {
-    SetLevelTexts();
-    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
+    showStoredLevels();
     rankedLoading->SetActive(false);
     ranksLoading->SetActive(true);
     // Subscribed last: a home screen missing one of its objects fails above and then takes no events,
@@ -69,15 +68,21 @@ void main_manager::OnEnable() {
     onlineEvents_.emplace_back(SocketManager::OnSocketGameEnd, [this] { OnSocketGameEnd(); });
     onlineEvents_.emplace_back(RestAPI::OnRankUpdated, [this] { OnRankUpdated(); });
     onlineEvents_.emplace_back(RestAPI::OnRankError, [this] { OnRankError(); });
+    gameEnd_ = engine::Subscription(gameManager::OnGameEnd, [this](int, bool) { showStoredLevels(); });
 }
 
 void main_manager::OnDisable() {
     for (auto& subscription : onlineEvents_) subscription.reset();
     onlineEvents_.clear();
+    gameEnd_.reset();
 }
 
 void main_manager::Update() {
     drainMainThreadQueue();
+    if (feedRowsStale_) {
+        feedRowsStale_ = false;
+        OnGlobalThreeListUpdated();
+    }
 }
 
 void main_manager::drainMainThreadQueue() {
@@ -111,8 +116,7 @@ void main_manager::HomeButton() {
     if (game && game->ActiveGameMode && game->ActiveGameMode->isRanked()) StartCoroutine(RestAPI::EndGame(0));
     gameCanvas->SetActive(false);
     menuCanvas->SetActive(true);
-    SetLevelTexts();
-    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
+    showStoredLevels();
     rankedLoading->SetActive(false);
     ranksLoading->SetActive(false);
     if (OnReturnHome.handlerCount() > 0) OnReturnHome.raise();
@@ -134,7 +138,7 @@ void main_manager::OnLatestGamesUpdated() {
 
 void main_manager::OnSocketGameEnd() {
     if (soundManager* sm = soundManager::Instance()) sm->PlayBipSound();
-    OnGlobalThreeListUpdated();
+    feedRowsStale_ = true;
 }
 
 void main_manager::OnRankUpdated() {
@@ -187,6 +191,11 @@ void main_manager::SetCanvasMatchRatio() {
 
 void main_manager::UpdateUsername() {
     usernameText->text = engine::KeyValueStore::instance().GetString("userName", "");
+}
+
+void main_manager::showStoredLevels() {
+    SetLevelTexts();
+    rankedButton->SetActive(savedProgress::getActiveLevel() > 2);
 }
 
 void main_manager::SetLevelTexts() {

@@ -99,6 +99,13 @@ class main_manager : public engine::Component {
   private:
     static inline engine::Ref<main_manager> _instance;
     std::vector<engine::Subscription> onlineEvents_;
+    // Set by live-feed events; the rows are rebuilt once after the frame's queued actions, however
+    // many events a burst brings.
+    bool feedRowsStale_ = false;
+    // A game completed after its player went home raises the stored level while home is shown.
+    engine::Subscription gameEnd_;
+    // The level texts and the Ranked button, from the stored levels.
+    void showStoredLevels();
     // Runs the queued actions; one that throws is logged and ends this frame's drain, the rest wait
     // for the next frame.
     static void drainMainThreadQueue();

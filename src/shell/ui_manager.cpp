@@ -73,3 +73,11 @@ void ui_manager::activateIPadBottomBar() {
 void ui_manager::showNoInternet() {
     noInternet->SetActive(true);
 }
+
+bool ui_manager::popupCoversBoard() const {
+    for (const engine::GameObject* popup :
+         {pauseCanvas.get(), timeEndPopUp.get(), rankedTimeEndPopUp.get(), gameCompletePopUp.get(),
+          tutorialComplete.get(), rankedGameCompletePopUp ? &rankedGameCompletePopUp->gameObject() : nullptr})
+        if (popup && popup->activeInHierarchy()) return true;
+    return false;
+}

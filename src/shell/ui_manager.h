@@ -44,6 +44,8 @@ class ui_manager : public engine::Component {
     void showBottomBar();
     void activateIPadBottomBar();
     void showNoInternet();
+    // The pause, time-up, results or tutorial-complete popup is shown over the board.
+    bool popupCoversBoard() const;
 
     // The main camera's depth for a screen of height / width = ratio.
     static float cameraDepthForRatio(float ratio);

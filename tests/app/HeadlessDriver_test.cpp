@@ -65,13 +65,31 @@ TEST_F(DriverFixture, FailuresStopWithAClearMessage) {
          "expected [0,0,0]"},
         {R"([{"expect": {"path": "World/Crate", "field": "Missing.x", "equals": 1}}])",
          "no component Missing"},
+        {R"([{"expect": {"path": "World/Crate", "active": "yes"}}])", "\"active\" must be true or false"},
+        {R"([{"expect": {"path": "World/Crate", "field": 5, "equals": 1}}])", "\"field\" must be a text"},
+        {R"([{"expect": {"path": "World/Crate", "field": "Transform.localPosition[x]", "equals": 1}}])",
+         "bad list index"},
+        {R"([{"expect": {"path": "World/Crate", "field": "Transform.localPosition[99999999999999999999]"}}])",
+         "bad list index"},
+        {R"([{"expect": {"path": "World/Crate", "field": "Transform.localPosition[7]"}}])",
+         "index out of range"},
+        {R"([{"waitFor": {"path": "World/Crate", "active": true, "seconds": "ten"}}])", "\"seconds\" needs"},
+        {R"([{"waitFor": {"path": "World/Crate", "active": true, "seconds": 1e300}}])", "\"seconds\" needs"},
+        {R"([{"wait": 1e300}])", "\"wait\" needs seconds"},
+        {R"([{"frames": 1}, {"include": "self.json"}])", "step 2 (include): step 2 (include)"},
+        {R"([{"include": "deep.json"}])", "nested deeper than 256 levels"},
         {R"({"wait": 1})", "must be a JSON array"},
         {R"([{"wait": 1, "frames": 2}])", "one key"},
     };
+    std::ofstream(dir / "self.json") << R"([{"frames": 1}, {"include": "self.json"}])";
+    std::ofstream(dir / "deep.json") << "[" + std::string(200000, '[') + std::string(200000, ']') + "]";
     HeadlessDriver driver(session);
     for (auto& c : cases) {
         std::string err = driver.runSteps(json::parse(c.script), dir.string());
-        EXPECT_NE(err.find(c.message), std::string::npos) << c.script << " gave: " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.script << " gave: " << err.substr(0, 300);
+        if (c.script[0] == '[') {
+            EXPECT_EQ(err.rfind("step ", 0), 0u) << err.substr(0, 300);
+        }
     }
 }
 
@@ -87,6 +105,8 @@ TEST(Options, BadFlagsAreRejectedWithAMessage) {
         {{"--dt", "0"}, "--dt needs seconds"},
         {{"--seed", "-3"}, "--seed needs"},
         {{"--store", "=1"}, "--store needs KEY=VALUE"},
+        {{"--store", "user\xffName=1"}, "UTF-8"},
+        {{"--store", "userName=\xc3"}, "UTF-8"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--script"}, "--script needs a file"},
     };

@@ -28,7 +28,7 @@ cat > "$work/timeout.json" <<'JSON'
 JSON
 run_game timeout "$work/timeout.json" "${store[@]}"
 games="$(server_games | grep " $me$")"
-[ "$(echo "$games" | head -1)" = "3 0 $me" ] || { echo "timed-out game: $games"; exit 1; }
+[ "$(echo "$games" | sed -n 1p)" = "3 0 $me" ] || { echo "timed-out game: $games"; exit 1; }
 [ "$(echo "$games" | wc -l)" = 2 ] || { echo "no new game after the restart: $games"; exit 1; }
 echo "$games" | tail -1 | grep -q "^3 0 " || { echo "the restarted game was not given up on quitting: $games"; exit 1; }
 [ "$(stored timeout activeRankedLevel)" = missing ] || [ "$(stored timeout activeRankedLevel)" = 3 ] ||
@@ -95,7 +95,7 @@ g="$(devserver_get /users/startGame userID="$rival" level=7 | json_key _id)"
 devserver_get /users/endGame gameID="$g" status=1 > /dev/null
 echo '[]' > "$work/go.tmp" && mv "$work/go.tmp" "$work/go.json"
 wait_game feed
-before="$(texts "$work/feed-before.json" $feed Name | head -1)"
+before="$(texts "$work/feed-before.json" $feed Name | sed -n 1p)"
 mapfile -t after < <(texts "$work/feed-after.json" $feed Name)
 [ "${after[0]}" = Rival ] || { echo "feed head: ${after[*]}"; exit 1; }
 [ "${after[1]}" = "$before" ] || { echo "old head not second: ${after[*]} (before: $before)"; exit 1; }

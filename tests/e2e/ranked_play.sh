@@ -30,7 +30,7 @@ cat > "$work/play.json" <<JSON
  {"include": "moves.json"},
  {"waitFor": {"path": "$results/Panel/DetailsButton", "active": true, "seconds": 20}},
  {"expect": {"path": "$results/Panel/NextLevelButton", "active": true}},
- {"expect": {"path": "$results/Panel/HomeButton", "active": false}},
+ {"expect": {"path": "$results/Panel/HomeButton", "active": true}},
  {"expect": {"path": "$results/Panel/Grade/GradeRoot", "active": true}},
  {"screenshot": "results.png"},
  {"dump": "results.json"},

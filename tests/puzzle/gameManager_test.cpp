@@ -62,6 +62,34 @@ TEST_F(Play, LandedBirdEasesIntoItsBranchHeadingTheShortWay) {
     EXPECT_NEAR(engine::Mathf::DeltaAngle(b->transform().eulerAngles().y, 90), 0, 0.01f);
 }
 
+TEST_F(Play, LandedBirdsStayOnTheirSlotsWhenTheTreesMoveToTheTallLayout) {
+    engine::Screen::width = 1536;
+    engine::Screen::height = 2048;
+    loadBoard();
+    start(20);
+    settle();
+    float before = gm->activeLeftTree->transform().position().y;
+    gm->activeLevel->setTreePositions(9);  // the extra branch's ninth
+    ASSERT_LT(gm->activeLeftTree->transform().position().y, before - 6);
+    tick();
+    int landed = 0;
+    for (auto& b : gm->birds) {
+        if (!b || b->activeState() != Bird::state::touchDown) continue;
+        EXPECT_LT(b->getDistanceToActiveSlot(), 0.01f) << b->gameObject().path();
+        ++landed;
+    }
+    EXPECT_EQ(landed, 21);
+    // A tap where a branch's front bird stands picks that bird.
+    for (int i = 0; i < 8; ++i) {
+        Bird* bird = branch(i)->getBirdsOnBranch().empty() ? nullptr : branch(i)->getBirdsOnBranch().front();
+        if (!bird) continue;
+        tapAt(bird->getActiveSlot()->transform().position() + engine::Vector3{0, 1.1f, 0});
+        ASSERT_EQ(tapManager::Instance()->selectedBirds.size(), 1u) << "branch " << i;
+        EXPECT_EQ(tapManager::Instance()->selectedBirds[0].get(), bird) << "branch " << i;
+        tap(bird);  // let go again
+    }
+}
+
 TEST_F(Play, PickingOnlyTheFrontBirdAndHintsUpToLevelSix) {
     struct Case {
         int stored;
@@ -269,6 +297,49 @@ TEST_F(Play, CountdownReachingZeroDuringTheCompletionDelayOnlyStops) {
     run(1.6f);
     EXPECT_EQ(gm->time, 0);
     EXPECT_EQ(savedProgress::getActiveLevel(), 2);
+}
+
+// Home within the completion delay and straight on to the next game: the left game is completed when
+// the next one is asked for, so it raises the stored level of its own mode, a normal game starts at the
+// next level, and no late completion reaches what follows. The ranked start fails here (no player id),
+// after the mode has turned ranked.
+TEST_F(Play, TheNextGameAskedForWithinTheCompletionDelayOfALeftGameFollowsItsCompletion) {
+    struct Case {
+        const char* name;
+        bool ranked;
+    };
+    for (const Case& c : {Case{"normal", false}, Case{"ranked", true}}) {
+        SCOPED_TRACE(c.name);
+        store.SetInt("activeRankedLevel", 3);
+        startLevel1();
+        auto move = [&](int from, int to) {
+            tap(front(from));
+            tap(branch(to));
+            settle();
+        };
+        move(0, 3);
+        move(1, 2);
+        move(0, 2);
+        move(1, 3);
+        ASSERT_TRUE(gm->isGameFinished);
+        gm->OnReturnHome();
+        tick();
+        EXPECT_EQ(savedProgress::getActiveLevel(), 1);
+        if (c.ranked)
+            gm->OnRankedButton();
+        else
+            gm->OnNormalButton();
+        EXPECT_EQ(savedProgress::getActiveLevel(), 2);
+        run(3);
+        EXPECT_EQ(savedProgress::getActiveLevel(), 2);
+        EXPECT_EQ(savedProgress::GetActiveRankedLevel(), 3);
+        if (!c.ranked) {
+            EXPECT_EQ(gm->activeLevelNumber, 2);
+            EXPECT_FALSE(gm->isGameFinished);
+            EXPECT_FALSE(gm->_isGamePaused);
+        }
+        scene.reset();
+    }
 }
 
 TEST_F(Play, GoingHomeDropsTheSelectionAndClearsTheBoard) {

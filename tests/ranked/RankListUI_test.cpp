@@ -16,6 +16,7 @@
 #include "ranked/LatestGamesUI.h"
 #include "ranked/RankItemUI.h"
 #include "ranked/TopRankItemUI.h"
+#include "server/SocketManager.h"
 
 namespace {
 
@@ -23,10 +24,40 @@ TEST(RankItemUIText, ScoreIsRoundedHalfToEvenWithSeparatorsAndZeroWithoutANumber
     struct Case {
         const char *score, *shown;
     };
-    const Case cases[] = {{"2.5", "2"},     {"3.5", "4"},   {"66.67", "67"}, {"1234567.5", "1,234,568"},
-                          {"0", "0"},       {"-1.5", "-2"}, {"", "0"},       {"abc", "0"},
-                          {"12abc", "0"},   {"nan", "0"},   {"inf", "0"},    {"0x10", "0"},
-                          {"1e3", "1,000"}, {" 5", "0"}};
+    const Case cases[] = {{"2.5", "2"},
+                          {"3.5", "4"},
+                          {"66.67", "67"},
+                          {"1234567.5", "1,234,568"},
+                          {"0", "0"},
+                          {"-1.5", "-2"},
+                          {"", "0"},
+                          {"abc", "0"},
+                          {"12abc", "0"},
+                          {"nan", "0"},
+                          {"inf", "0"},
+                          {"0x10", "0"},
+                          {"1e3", "1,000"},
+                          {" 5", "0"},
+                          // Exact past what a double holds, and halves decided by every digit behind them.
+                          {"9007199254740993", "9,007,199,254,740,993"},
+                          {"123456789012345678901234567890", "123,456,789,012,345,678,901,234,567,890"},
+                          {"9007199254740992.5", "9,007,199,254,740,992"},
+                          {"9007199254740993.5", "9,007,199,254,740,994"},
+                          {"2.5000000000000000001", "3"},
+                          {"999.5", "1,000"},
+                          {"-0.4", "0"},
+                          {"0.5", "0"},
+                          {".5", "0"},
+                          {"5e-1", "0"},
+                          {"15e-1", "2"},
+                          {"1.5e3", "1,500"},
+                          {"+7", "7"},
+                          {"007", "7"},
+                          {"1e", "0"},
+                          {"-", "0"},
+                          {".", "0"},
+                          {"1e999", "0"},
+                          {"1e-999", "0"}};
     for (const auto& c : cases) EXPECT_EQ(RankItemUI::ScoreText(c.score), c.shown) << "\"" << c.score << "\"";
 }
 
@@ -66,6 +97,7 @@ class Leaderboard : public RankedFixture {
         item->score = textOf(tpl, "Score");
         item->rank = textOf(tpl, "Rank");
         item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
+        item->ownHighlight = object("Own", tpl, false);
         view->exampleRankItemUI = item;
         for (const char* place : {"First", "Second", "Third"}) {
             engine::GameObject* p = object(place, board);
@@ -121,9 +153,12 @@ TEST_F(Leaderboard, FewerThanThreeKeepTheOtherPlacesAndBuildNoRows) {
     EXPECT_TRUE(column("Rank").empty());
 }
 
-TEST_F(Leaderboard, TheOwnRowComesFirstWithItsRank) {
+TEST_F(Leaderboard, TheOwnRowComesFirstWithItsRankAndIsMarked) {
     show(8, 5);
     EXPECT_EQ(column("Rank"), (std::vector<std::string>{"6", "4", "5", "7", "8"}));
+    std::vector<bool> marked;
+    for (auto* r : rows(list)) marked.push_back(r->find("Own")->activeSelf());
+    EXPECT_EQ(marked, (std::vector<bool>{true, false, false, false, false}));
 }
 
 TEST_F(Leaderboard, NoLeaderboardClearsTheRowsAndKeepsThePodium) {
@@ -210,6 +245,8 @@ class Details : public RankedFixture {
         item->username = textOf(tpl, "Name");
         item->score = textOf(tpl, "Score");
         item->time = textOf(tpl, "Time");
+        item->timeBadge = object("Badge", tpl);
+        item->ownHighlight = object("Own", tpl, false);
         view->exampleGameRankUserItemUI = item;
         scene.endBuild();
         store.SetString("userID", "me");
@@ -245,6 +282,14 @@ TEST_F(Details, RowsAreNumberedFromTheOwnRankWithDifferencesToTheOwnTime) {
     EXPECT_EQ(textOf(built[0], "Name")->color.g, 1.0f);  // others keep the template's colour
     EXPECT_EQ(engine::Tween::activeScaleTweens(), 1);    // only the own row pulses
     ASSERT_TRUE(view->_myUser);
+    // The own row is marked, and shows no badge for a difference it does not have.
+    std::vector<bool> own, badge;
+    for (auto* r : built) {
+        own.push_back(r->find("Own")->activeSelf());
+        badge.push_back(r->find("Badge")->activeSelf());
+    }
+    EXPECT_EQ(own, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(badge, (std::vector<bool>{true, false, true}));
 
     // A second opening rebuilds every row; the old pulse ends with its row.
     open({rankUser("me", 1, 1000), rankUser("a", 2, 2000)});
@@ -304,6 +349,51 @@ TEST_F(RankedFixture, LiveFeedRebuildKeepsOldRowsForAnEmptyListAndFollowsTheList
         EXPECT_EQ(rows(container).size(), 3u);
         EXPECT_FALSE(feedLoading->activeSelf());
     }
+}
+
+// A flood of socket events: each costs a fixed amount, and the rows are rebuilt once per frame, not
+// once per event.
+TEST_F(RankedFixture, TenThousandGameEndsInOneFrameRebuildTheFeedOnce) {
+    build();
+    scene.beginBuild();
+    addRankManager()->setEnabled(false);
+    engine::GameObject* tpl = rowTemplate(menu, "FeedRow", {"Name", "Date", "Desc"});
+    auto* item = tpl->AddComponent<GlobalThreeItemUI>();
+    item->username = textOf(tpl, "Name");
+    item->date = textOf(tpl, "Date");
+    item->desc = textOf(tpl, "Desc");
+    item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
+    mm->exampleGlobalThreeItem = item;
+    scene.endBuild();
+    ranks->GlobalThreeItems = std::make_shared<std::vector<GlobalThreeItem>>(
+        3, GlobalThreeItem(user("old", "Old"), 3, 1, 2, engine::DateTime::UtcNow()));
+    RankManager::OnGlobalThreeListUpdated.raise();
+    scene.tick(kFrame);
+    engine::GameObject* container = tpl->parent();
+    ASSERT_EQ(rows(container).size(), 3u);
+
+    const int events = 10000;
+    for (int i = 0; i < events; ++i)
+        SocketManager::HandleGameEnd(R"([{"userID":{"_id":"e)" + std::to_string(i) + R"(","username":"E)" +
+                                     std::to_string(i) + R"("},"rank":1,"totalPlayers":2,"level":)" +
+                                     std::to_string(4 + i % 10) +
+                                     R"(,"end_date":"2026-12-27T10:00:00.000Z"}])");
+    ASSERT_EQ(main_manager::RunOnMainThread.size(), size_t(events));
+    uint64_t before = scene.createObject("Probe")->instanceId();
+    scene.tick(kFrame);
+    uint64_t made = scene.createObject("Probe")->instanceId() - before - 1;
+
+    EXPECT_EQ(main_manager::RunOnMainThread.size(), 0u);
+    auto built = rows(container);
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(textOf(built[0], "Name")->text, "E9999");
+    EXPECT_EQ(textOf(built[1], "Name")->text, "E9998");
+    EXPECT_EQ(textOf(built[2], "Name")->text, "E9997");
+    EXPECT_EQ(textOf(built[0], "Desc")->text, "completed level <b>13</b> with rank <b>1/2</b>");
+    // One rebuild of three rows (each a row, three labels and a flag, with their components).
+    EXPECT_LT(made, 100u);
+    std::printf("live feed: %d events absorbed in one frame, %llu objects made, %zu rows shown\n", events,
+                (unsigned long long)made, built.size());
 }
 
 }  // namespace

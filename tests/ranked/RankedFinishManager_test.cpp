@@ -125,16 +125,16 @@ TEST_F(RankedResults, PresentationShowsEachPartInItsOrderAndEndsWithTheDetailsBu
     EXPECT_TRUE(on(rfm->rankDesc));
     EXPECT_EQ(rfm->rankDesc->text, "Your rank is 2 out of 10");
     EXPECT_FALSE(on(rfm->gradeRoot));
-    run(0.7f);  // 4.1 s (each wait ends on a frame): the grade and the next-game button
+    run(0.7f);  // 4.1 s (each wait ends on a frame): the grade, the next-game and home buttons
     EXPECT_TRUE(on(rfm->gradeRoot) && on(rfm->gradeLetter) && on(rfm->gradePlus));
     EXPECT_FALSE(on(rfm->gradePlusPlus));
     EXPECT_EQ(rfm->gradeRoot->sprite.path, "a_bg.png");
     EXPECT_EQ(rfm->gradePlus->sprite.path, "a_plus.png");
     EXPECT_TRUE(on(rfm->nextLevelButton));
+    EXPECT_TRUE(on(rfm->homeButton));
     EXPECT_FALSE(on(rfm->detailsButton));
     run(0.5f);
     EXPECT_TRUE(on(rfm->detailsButton));
-    EXPECT_FALSE(on(rfm->homeButton));
 
     rfm->gameObject().SetActive(false);
     EXPECT_EQ(engine::Application::targetFrameRate, 30);

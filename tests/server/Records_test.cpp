@@ -74,6 +74,33 @@ TEST(Records, UserFieldsByKey) {
     EXPECT_EQ(u.Country, "fr");
 }
 
+TEST(Records, FieldsNothingReadsNeverFailARecord) {
+    // Odd values where the game reads nothing leave those fields empty; the rest is read as ever.
+    User u = read<User>(R"({"_id":"a1","username":"Zoe","rankedScore":"77","country":"fr","__v":"3",
+        "created_date":"yesterday","deviceID":{"x":1},"deviceLang":[1],"userPlatform":true})");
+    EXPECT_EQ(u.Id, "a1");
+    EXPECT_EQ(u.Username, "Zoe");
+    EXPECT_EQ(u.RankedScore, "77");
+    EXPECT_EQ(u.Country, "fr");
+    EXPECT_EQ(u.V, 0);
+    EXPECT_EQ(u.CreatedDate, DateTime{});
+    EXPECT_EQ(u.DeviceId, "");
+    EXPECT_EQ(u.DeviceLang, "");
+    EXPECT_EQ(u.UserPlatform, "");
+    GameData g = read<GameData>(R"({"_id":{"a":1},"userID":{},"start_date":"soon","__v":1.5,"level":12,
+        "rank":3,"totalPlayers":8,"totalTime":45123,"end_date":"2026-12-01T10:00:00Z"})");
+    EXPECT_EQ(g.Level, 12);
+    EXPECT_EQ(g.Rank, 3);
+    EXPECT_EQ(g.TotalPlayers, 8);
+    EXPECT_EQ(g.V, 0);
+    EXPECT_EQ(g.UserID, "");
+    // A field the rows do read still fails its record on a value of the wrong kind.
+    for (const char* bad : {R"({"username":{"x":1}})", R"({"rankedScore":[1]})", R"({"_id":{}})"}) {
+        std::string why;
+        EXPECT_FALSE(engine::readRecord<User>(*engine::parseJson(bad, nullptr), &why)) << bad;
+    }
+}
+
 TEST(Records, GameRankUserWithoutPlayer) {
     GameRankUser g = read<GameRankUser>(R"({"rank":2,"totalPlayers":5,"totalTime":1234.5})");
     EXPECT_FALSE(g.UserID);

@@ -167,6 +167,42 @@ TEST_F(ReplyFuzz, DeepNestingIsJustAnotherBadReply) {
     EXPECT_EQ(main_manager::RunOnMainThread.size(), 0u);
 }
 
+// Nested far past what the JSON library's recursive dump survives, in the places that dump a value
+// into a log line while reading it.
+TEST_F(ReplyFuzz, RepliesNestedAHundredThousandDeepTakeTheFailurePath) {
+    auto deep = [](int depth) {
+        return std::string(size_t(depth), '[') + "1" + std::string(size_t(depth), ']');
+    };
+    struct Case {
+        const char* where;
+        Reader read;
+        std::string body;
+    };
+    int tried = 0, survived = 0;
+    for (int depth : {100000, 200000}) {
+        std::string d = deep(depth);
+        Case cases[] = {
+            {"live-feed rank", &RestAPI::ReadGlobalThreeList,
+             R"([{"userID":{"_id":"u"},"totalPlayers":2,"level":3,"end_date":"2026-12-27T10:01:00.000Z","rank":)" +
+                 d + "}]"},
+            {"registration error", &RestAPI::ReadRegisterUser, R"({"error":)" + d + "}"},
+            {"leaderboard error", &RestAPI::ReadRankedList, R"({"error":)" + d + "}"},
+            {"start game id", &RestAPI::ReadStartGame, R"({"_id":)" + d + "}"},
+        };
+        for (auto& c : cases) {
+            ++tried;
+            EXPECT_FALSE(c.read({200, c.body, ""}).has_value()) << c.where;
+            EXPECT_EQ(store_.GetString("gameID"), "kept") << c.where;
+            ++survived;
+        }
+        ++tried;
+        SocketManager::HandleGameEnd(R"([{"userID":{"_id":"u"},"rank":)" + d + "}]");
+        EXPECT_EQ(main_manager::RunOnMainThread.size(), 0u);
+        ++survived;
+    }
+    std::printf("deep replies: %d tried, %d survived on the failure path, game id kept\n", tried, survived);
+}
+
 TEST_F(ReplyFuzz, SocketPayloadsNeverCrashAndOnlyWholeEntriesAreQueued) {
     Fuzzer f(7);
     size_t expected = 0;

@@ -115,6 +115,58 @@ TEST_F(RestAPITest, LeaderboardRaisesUpdatedBeforeTheResultHoldsIt) {
     EXPECT_TRUE(logged("error: Exception: User is not found"));
 }
 
+TEST_F(RestAPITest, AnUnreadableEntryIsSkippedAndTheRestOfTheListKept) {
+    store_.SetString("userID", "someone");
+    Json odd = {{"_id", "odd"}, {"username", "Odd"}, {"__v", "3"}, {"created_date", "yesterday"}};
+    Json broken = {{"_id", "broken"}, {"username", {{"first", "B"}}}};
+    Json body = {
+        {"users",
+         Json::array(
+             {{{"_id", "a"}, {"username", "Ann"}}, odd, broken, 7, {{"_id", "c"}, {"username", "Cem"}}})},
+        {"userRank", "first"},
+        {"userData", {{"_id", "someone"}, {"username", "Me"}, {"__v", "x"}}}};
+    server().replyNext(200, body.dump(), 1, "/users/getRankedList");
+    int updated = 0, errors = 0;
+    engine::Subscription a(RestAPI::OnRankUpdated, [&] { ++updated; });
+    engine::Subscription b(RestAPI::OnRankError, [&] { ++errors; });
+    auto rank = run<RankUI>(RestAPI::GetRankedList());
+    ASSERT_TRUE(rank);
+    std::vector<std::string> ids;
+    for (auto& u : rank->users) ids.push_back(u.Id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "odd", "c"}));
+    EXPECT_EQ(rank->myRank, 0);
+    ASSERT_TRUE(rank->userData);
+    EXPECT_EQ(rank->userData->Username, "Me");
+    EXPECT_EQ(updated, 1);
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(logContains("warning: leaderboard entry 2 skipped: \"username\" is not text but object"));
+    EXPECT_TRUE(logContains("warning: leaderboard entry 3 skipped: expected an object, got number"));
+
+    // The player's own record unreadable: the list still shows, without it.
+    body["userData"] = {{"_id", {{"x", 1}}}};
+    server().replyNext(200, body.dump(), 1, "/users/getRankedList");
+    rank = run<RankUI>(RestAPI::GetRankedList());
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(rank->users.size(), 3u);
+    EXPECT_FALSE(rank->userData);
+    EXPECT_TRUE(logContains("warning: leaderboard's own record not read"));
+
+    // The other lists skip an entry the same way.
+    server().replyNext(200, Json::array({{{"level", 4}}, {{"level", "four"}}, {{"level", 5}}}).dump(), 1,
+                       "/users/getLatestGames");
+    auto games = run<std::vector<GameData>>(RestAPI::GetLatestGames());
+    ASSERT_TRUE(games);
+    ASSERT_EQ(games->size(), 2u);
+    EXPECT_EQ((*games)[1].Level, 5);
+    EXPECT_TRUE(logContains("warning: latest games entry 1 skipped"));
+    server().replyNext(200, Json::array({{{"rank", 1}}, {{"userID", 3}}}).dump(), 1,
+                       "/users/getGameRankUsers");
+    auto ranks = run<std::vector<GameRankUser>>(RestAPI::GetGameRankUsers());
+    ASSERT_TRUE(ranks);
+    EXPECT_EQ(ranks->size(), 1u);
+    EXPECT_TRUE(logContains("warning: game ranking entry 1 skipped"));
+}
+
 TEST_F(RestAPITest, ListsOfAFinishedGame) {
     std::string me = registerAsPlayer(unique("lister"));
     EXPECT_TRUE(run<std::vector<GameData>>(RestAPI::GetLatestGames())->empty());

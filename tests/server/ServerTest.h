@@ -36,7 +36,7 @@ class ServerTest : public ::testing::Test {
         server().resetFaults();
         engine::KeyValueStore::setInstance(&store_);
         engine::Config::set("gameServerUrl", server().baseUrl());
-        engine::Config::set("socketUrl", server().socketUrl());
+        engine::Config::set("socketUrl", "");  // derived from gameServerUrl
         engine::Config::set("httpTimeoutSeconds", 2.0);
         RestAPI::LoadAddresses();
         // The device services read the language from the locale and keep their id in the data directory.

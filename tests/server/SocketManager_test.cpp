@@ -155,4 +155,64 @@ TEST_F(SocketManagerTest, ReconnectsAfterALostConnectionAndSaysHelloAgain) {
     EXPECT_EQ(sockets_->socket()->connectCount(), 2);
 }
 
+TEST(SocketAddress, TheGameServersHostUnderTheSocketScheme) {
+    struct Case {
+        const char *server, *socket;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:3000", "ws://127.0.0.1:3000"},
+        {"http://localhost:8080/", "ws://localhost:8080"},
+        {"https://games.example.org", "wss://games.example.org"},
+        {"https://games.example.org:8443/api/", "wss://games.example.org:8443"},
+        {"HTTPS://games.example.org:443", "wss://games.example.org"},
+        {"http://127.0.0.1", "ws://127.0.0.1"},
+        {"http://[::1]:3000", "ws://[::1]:3000"},
+        {"http://games.example.org", ""},  // plain only for loopback
+        {"ftp://127.0.0.1", ""},
+        {"not an address", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(SocketManager::AddressFor(c.server, &why), c.socket) << c.server;
+        EXPECT_EQ(why.empty(), *c.socket != '\0') << c.server << ": " << why;
+    }
+}
+
+class SocketSettings : public ServerTest {
+  protected:
+    SocketManager* startSockets() {
+        auto* root = scene_.createObject("Managers");
+        root->AddComponent<main_manager>();
+        root->AddComponent<RankManager>();
+        auto* sockets = root->AddComponent<SocketManager>();
+        scene_.tick(1.0f / 30);
+        return sockets;
+    }
+};
+
+TEST_F(SocketSettings, OnlyTheGameServerSetReachesItsSocket) {
+    int hello = server().stats().hello;
+    SocketManager* sockets = startSockets();
+    EXPECT_EQ(SocketManager::SERVER_URL, server().socketUrl());
+    ASSERT_TRUE(sockets->socket());
+    EXPECT_TRUE(eventually([&] { return server().stats().hello == hello + 1; }));
+}
+
+TEST_F(SocketSettings, SocketUrlOverridesTheDerivedAddress) {
+    engine::Config::set("gameServerUrl", "https://games.example.org");
+    engine::Config::set("socketUrl", server().socketUrl());
+    int hello = server().stats().hello;
+    startSockets();
+    EXPECT_EQ(SocketManager::SERVER_URL, server().socketUrl());
+    EXPECT_TRUE(eventually([&] { return server().stats().hello == hello + 1; }));
+}
+
+TEST_F(SocketSettings, AGameServerAddressThatCannotBeUsedOpensNoSocket) {
+    engine::Config::set("gameServerUrl", "http://games.example.org");
+    SocketManager* sockets = startSockets();
+    EXPECT_FALSE(sockets->socket());
+    EXPECT_TRUE(logContains("warning: socket: no address from gameServerUrl \"http://games.example.org\""));
+}
+
 }  // namespace

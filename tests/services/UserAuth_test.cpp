@@ -192,4 +192,38 @@ TEST_F(ServicesTest, MissingKeyOrBrokenReplyFallsBackWithoutLosingTheCache) {
     EXPECT_FLOAT_EQ(RemoteConfig::adsMultiplier, 3.0f);
 }
 
+TEST_F(ServicesTest, RemoteSettingsThatAreNoPercentAreRefusedWithTheirDefaults) {
+    testsupport::DevServer server({.testFaults = true});
+    std::string url = "remoteConfigUrl=" + server.baseUrl() + "/remote-config";
+    struct Case {
+        const char* body;
+        float crush, ads;
+        bool warned;
+    };
+    const Case cases[] = {
+        {R"({"adsMultiplier": 100, "crushBranchMultiplier": 0})", 0, 100, false},
+        {R"({"adsMultiplier": 1e39, "crushBranchMultiplier": -1e39})", 1.3f, 2.4f, true},
+        {R"({"adsMultiplier": -1, "crushBranchMultiplier": 100.5})", 1.3f, 2.4f, true},
+        {R"({"adsMultiplier": "9", "crushBranchMultiplier": null})", 1.3f, 2.4f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        server.replyNext(200, c.body, 1, "/remote-config");
+        engine::Log::clearCaptured();
+        start({url});
+        ASSERT_TRUE(runUntil([this] { return logged("adsMultiplier: "); }, 10)) << log();
+        EXPECT_FLOAT_EQ(RemoteConfig::crushBranchMultiplier, c.crush);
+        EXPECT_FLOAT_EQ(RemoteConfig::adsMultiplier, c.ads);
+        EXPECT_EQ(logged("The remote setting adsMultiplier must be a number from 0 to 100; using 2.4."),
+                  c.warned)
+            << log();
+        EXPECT_EQ(
+            logged("The remote setting crushBranchMultiplier must be a number from 0 to 100; using 1.3."),
+            c.warned)
+            << log();
+    }
+}
+
 }  // namespace

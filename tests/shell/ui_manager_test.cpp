@@ -84,6 +84,28 @@ TEST_F(GameFrame, BarOperationsCombine) {
     EXPECT_FALSE(ipadBar->activeSelf());
 }
 
+TEST_F(GameFrame, PopupsThatCoverTheBoard) {
+    engine::GameObject* canvas = pausePopup->parent();
+    ui->timeEndPopUp = object("TimeUpPopup", canvas, false);
+    ui->rankedTimeEndPopUp = object("RankedTimeUpPopup", canvas, false);
+    ui->gameCompletePopUp = object("ResultsPopup", canvas, false);
+    ui->tutorialComplete = object("TutorialCompletePopup", canvas, false);
+    ui->noInternet = object("NoInternet", canvas, false);
+    EXPECT_FALSE(ui->popupCoversBoard());
+    for (engine::GameObject* popup : {pausePopup, ui->timeEndPopUp.get(), ui->rankedTimeEndPopUp.get(),
+                                      ui->gameCompletePopUp.get(), ui->tutorialComplete.get()}) {
+        popup->SetActive(true);
+        EXPECT_TRUE(ui->popupCoversBoard()) << popup->name;
+        canvas->SetActive(false);
+        EXPECT_FALSE(ui->popupCoversBoard()) << popup->name << " under a hidden canvas";
+        canvas->SetActive(true);
+        popup->SetActive(false);
+    }
+    bottomBar->SetActive(true);
+    ui->noInternet->SetActive(true);
+    EXPECT_FALSE(ui->popupCoversBoard()) << "bars and panels over part of the screen leave the board";
+}
+
 TEST_F(GameFrame, CameraDepthGrowsWithTheScreensHeight) {
     struct Case {
         int width, height;

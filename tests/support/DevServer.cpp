@@ -1,6 +1,7 @@
 #include "support/DevServer.h"
 
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -112,11 +113,11 @@ DevServer::~DevServer() {
 }
 
 std::string DevServer::baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return std::string(tls() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
 std::string DevServer::socketUrl() const {
-    return "ws://127.0.0.1:" + std::to_string(port_);
+    return std::string(tls() ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port_);
 }
 
 std::string DevServer::log() const {
@@ -138,6 +139,9 @@ void DevServer::launch(int port) {
     if (!remoteConfigPath_.empty()) {
         args.push_back("--remote-config");
         args.push_back(remoteConfigPath_);
+    }
+    if (tls()) {
+        args.insert(args.end(), {"--tls-cert", options_.tlsCert, "--tls-key", options_.tlsKey});
     }
     // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
     std::vector<char*> argv;
@@ -243,6 +247,7 @@ void DevServer::setRemoteConfig(const std::string& json) {
 }
 
 DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const {
+    if (tls()) return getTls(target, timeoutMs);
     Reply reply;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -302,6 +307,33 @@ DevServer::Reply DevServer::get(const std::string& target, int timeoutMs) const 
     if (!ok || response.compare(0, 9, "HTTP/1.1 ") != 0 || headEnd == std::string::npos) return reply;
     reply.status = std::atoi(response.c_str() + 9);
     reply.body = response.substr(headEnd + 4);
+    return reply;
+}
+
+DevServer::Reply DevServer::getTls(const std::string& target, int timeoutMs) const {
+    Reply reply;
+    CURL* easy = curl_easy_init();
+    if (!easy) return reply;
+    std::string url = baseUrl() + target;
+    std::string body;
+    auto append = +[](char* data, size_t size, size_t n, void* user) {
+        static_cast<std::string*>(user)->append(data, size * n);
+        return size * n;
+    };
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, append);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(easy) == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        reply.status = int(status);
+        reply.body = std::move(body);
+    }
+    curl_easy_cleanup(easy);
     return reply;
 }
 
@@ -381,7 +413,34 @@ DevServer::Stats DevServer::stats() {
     s.sockets = j.at("sockets").get<int>();
     s.hello = j.at("hello").get<int>();
     for (auto& [path, n] : j.at("requests").items()) s.requests[path] = n.get<int>();
+    s.tlsFailures = j.value("tlsFailures", 0);
     return s;
+}
+
+TestCertificates::TestCertificates() {
+    std::string pattern = (fs::temp_directory_path() / "testcerts-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+        throw std::runtime_error(std::string("TestCertificates: cannot make a temp directory: ") +
+                                 std::strerror(errno));
+    dir_ = buf.data();
+    std::string script = std::string(GAME_TESTS_DIR) + "/support/make_test_certs.sh";
+    std::string command = "bash '" + script + "' '" + dir_ + "' > '" + dir_ + "/make.log' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        std::string why = readFile(dir_ + "/make.log");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        throw std::runtime_error("TestCertificates: " + script +
+                                 " failed (is openssl installed? run "
+                                 "scripts/bootstrap): " +
+                                 why);
+    }
+}
+
+TestCertificates::~TestCertificates() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
 }
 
 void DevServer::advanceClock(std::int64_t ms) {

@@ -29,6 +29,27 @@ struct DevServerOptions {
     // test see pings answered, or a silent client dropped, in well under a second.
     int pingIntervalMs = 0;
     int pingTimeoutMs = 0;
+    // PEM certificate chain and key: the server speaks HTTPS and WSS only, and baseUrl and socketUrl
+    // say so. The helpers below still reach it, whatever its certificate (they verify nothing).
+    std::string tlsCert;
+    std::string tlsKey;
+};
+
+// Certificates of the TLS tests, made with openssl in a fresh directory removed by the destructor:
+// ca.pem (the authority to trust), and good, otherhost (for other.example), expired and untrusted
+// (from an authority nobody trusts), each as NAME.pem and NAME.key. Throws when openssl fails.
+class TestCertificates {
+  public:
+    TestCertificates();
+    ~TestCertificates();
+    TestCertificates(const TestCertificates&) = delete;
+    TestCertificates& operator=(const TestCertificates&) = delete;
+    std::string ca() const { return dir_ + "/ca.pem"; }
+    std::string cert(const std::string& name) const { return dir_ + "/" + name + ".pem"; }
+    std::string key(const std::string& name) const { return dir_ + "/" + name + ".key"; }
+
+  private:
+    std::string dir_;
 };
 
 class DevServer {
@@ -42,6 +63,7 @@ class DevServer {
         int sockets = 0;                      // connected Socket.IO clients
         int hello = 0;                        // "hello" events received so far
         std::map<std::string, int> requests;  // requests per served path
+        int tlsFailures = 0;                  // connections that did not complete a TLS handshake
     };
 
     explicit DevServer(DevServerOptions options = {});
@@ -50,8 +72,8 @@ class DevServer {
     DevServer& operator=(const DevServer&) = delete;
 
     int port() const { return port_; }
-    std::string baseUrl() const;    // "http://127.0.0.1:PORT"
-    std::string socketUrl() const;  // "ws://127.0.0.1:PORT"
+    std::string baseUrl() const;    // "http://127.0.0.1:PORT" ("https" with TLS)
+    std::string socketUrl() const;  // "ws://127.0.0.1:PORT" ("wss" with TLS)
     const std::string& dataDir() const { return dataDir_; }
     const std::string& logFile() const { return logFile_; }
     bool running() const { return pid_ > 0; }
@@ -94,6 +116,8 @@ class DevServer {
 
   private:
     void launch(int port);
+    Reply getTls(const std::string& target, int timeoutMs) const;
+    bool tls() const { return !options_.tlsCert.empty(); }
     void kill();
     std::string control(const std::string& target);
 

@@ -5,16 +5,19 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
+const tls = require('node:tls');
 const { createApp, HOST } = require('./lib/app');
 const { Store, StoreError } = require('./lib/store');
 
 const USAGE = `usage: node server.js [--port N] [--data DIR] [--remote-config FILE] [--ping-interval MS]
-                      [--ping-timeout MS] [--test-faults] [--quiet]
+                      [--ping-timeout MS] [--tls-cert FILE --tls-key FILE] [--test-faults] [--quiet]
   --port N              port on 127.0.0.1 (0 picks a free one); default $GAMESERVER_PORT or 3000
   --data DIR            directory of the players and games file; default $GAMESERVER_DATA or ./data
   --remote-config FILE  remote settings served at /remote-config; default ./remote-config.json
   --ping-interval MS     Socket.IO heartbeat interval; default 25000
   --ping-timeout MS      Socket.IO heartbeat timeout; default 20000
+  --tls-cert FILE       serve HTTPS and WSS (only) with this PEM certificate chain; needs --tls-key
+  --tls-key FILE        the PEM private key of --tls-cert
   --test-faults         enable the test control endpoints under /__test/
   --quiet               no log of requests on stderr`;
 
@@ -46,6 +49,8 @@ function parseArgs(argv, env) {
     quiet: false,
     pingInterval: 25000,
     pingTimeout: 20000,
+    tlsCert: null,
+    tlsKey: null,
   };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
@@ -59,11 +64,16 @@ function parseArgs(argv, env) {
       case '--remote-config': opts.remoteConfig = value(); break;
       case '--ping-interval': opts.pingInterval = parseMs(value(), arg); break;
       case '--ping-timeout': opts.pingTimeout = parseMs(value(), arg); break;
+      case '--tls-cert': opts.tlsCert = value(); break;
+      case '--tls-key': opts.tlsKey = value(); break;
       case '--test-faults': opts.testFaults = true; break;
       case '--quiet': opts.quiet = true; break;
       case '--help': case '-h': opts.help = true; break;
       default: throw new UsageError(`unknown argument ${JSON.stringify(arg)}`);
     }
+  }
+  if ((opts.tlsCert === null) !== (opts.tlsKey === null)) {
+    throw new UsageError('--tls-cert and --tls-key go together');
   }
   if (opts.port === null) {
     const fromEnv = env.GAMESERVER_PORT;
@@ -98,6 +108,24 @@ function loadRemoteConfig(file) {
   return config;
 }
 
+function loadTls(opts) {
+  if (opts.tlsCert === null) return null;
+  const read = (file, what) => {
+    try {
+      return fs.readFileSync(file);
+    } catch (err) {
+      throw new UsageError(`cannot read TLS ${what} ${file}: ${err.message}`);
+    }
+  };
+  const pair = { cert: read(opts.tlsCert, 'certificate'), key: read(opts.tlsKey, 'key') };
+  try {
+    tls.createSecureContext(pair);
+  } catch (err) {
+    throw new UsageError(`cannot use TLS certificate ${opts.tlsCert} with key ${opts.tlsKey}: ${err.message}`);
+  }
+  return pair;
+}
+
 async function main() {
   let opts;
   try {
@@ -115,10 +143,12 @@ async function main() {
   let app;
   try {
     const remoteConfig = loadRemoteConfig(opts.remoteConfig);
+    const tls = loadTls(opts);
     const store = new Store(opts.data);
     store.load();
+    if (store.staleTempFilesRemoved > 0) log(`removed ${store.staleTempFilesRemoved} temporary file(s) left by interrupted saves`);
     app = createApp({
-      store, remoteConfig, testFaults: opts.testFaults, log,
+      store, remoteConfig, tls, testFaults: opts.testFaults, log,
       pingInterval: opts.pingInterval, pingTimeout: opts.pingTimeout,
     });
   } catch (err) {
@@ -137,6 +167,7 @@ async function main() {
   // Tests and scripts wait for this exact line; nothing else goes to stdout.
   process.stdout.write(`listening on ${HOST}:${port}\n`);
   if (opts.testFaults) log('test control endpoints enabled under /__test/');
+  if (opts.tlsCert !== null) log('serving HTTPS and WSS only');
 
   // Every save is synchronous, so stopping at once loses nothing.
   for (const signal of ['SIGTERM', 'SIGINT']) {

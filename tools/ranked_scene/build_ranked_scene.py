@@ -42,6 +42,12 @@ def close_button(target, y=50):
                       color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52)
 
 
+def own_highlight(wash=True):
+    """A gold frame (over a gold wash) under a row's texts, shown on the player's own row."""
+    return node("Own", fill(), [image("#ffc53170" if wash else "#ffffff00", "panel.png", border=48, ppu=2.0)], [
+        node("Frame", fill(-4, -4, -4, -4), [image(GOLD, "frame.png", border=48, ppu=1.0)])], active=False)
+
+
 def caption_row(y, cells):
     return node("Captions", top(y, (880, 50)), [], [
         node(n, rect((0, 0.5), (x, 0), (w, 50), (0, 0.5)), [text(t, 32, INK_SOFT, align)]) for n, x, w, t, align in cells])
@@ -64,7 +70,8 @@ def leaderboard_popup():
     tpl = base + "/Panel/Rows/Content/RankRowTemplate"
     template = row("RankRowTemplate", 96, [
         {"type": "RankItemUI", "username": tpl + "/Name", "score": tpl + "/Score", "rank": tpl + "/Rank",
-         "flag": tpl + "/Flag"}], [
+         "flag": tpl + "/Flag", "ownHighlight": tpl + "/Own"}], [
+        own_highlight(),
         node("Rank", rect((0, 0.5), (60, 0), (100, 80)), [text("4", 44, INK)]),
         node("Flag", rect((0, 0.5), (150, 0), (66, 46)), [image(WHITE, preserve=True)]),
         node("Name", fill(200, 230, 0, 0), [text("Player", 42, INK, "MiddleLeft", best=(16, 42))]),
@@ -111,10 +118,11 @@ def latest_games_popup():
 
 def replay_popup():
     base = "HomeCanvas/ReplayPopup"
-    return popup("ReplayPopup", (820, 760), [
+    return popup("ReplayPopup", (820, 900), [
         banner("REPLAY", width=520),
-        icon("Icon", "icon_retry.png", top(-190, (150, 150)), ACCENT),
-        node("Message", top(-360, (720, 130)), [text("Play this level again\nas a ranked game?", 46, INK, wrap=True)]),
+        icon("Icon", "icon_retry.png", top(-150, (140, 140)), ACCENT),
+        node("Message", top(-310, (720, 150)), [text("Play this level again\nas a ranked game?", 46, INK, wrap=True,
+                                                     best=(30, 46))]),
         big_button("PlayButton", bottom(200, (560, 150)), "PLAY",
                    [("HomeCanvas/LatestGamesPopup", "LatestGamesUI", "OnContinueClicked"),
                     (base, "GameObject", "SetActive", False),
@@ -127,7 +135,7 @@ def replay_popup():
 # ---- name dialog ----
 def name_dialog():
     base = "HomeCanvas/FirstRunName/NameDialog"
-    field = node("Field", top(-200, (700, 130)), [
+    field = node("Field", top(-170, (700, 130)), [
         image(WHITE, "panel.png", border=48, ppu=1.6, raycast=True), s.drop(CREAM_EDGE, 8),
         {"type": "InputField", "characterLimit": 20, "textComponent": "./Panel/Field/Text",
          "placeholder": "./Panel/Field/Placeholder"}], [
@@ -135,16 +143,18 @@ def name_dialog():
         node("Placeholder", fill(30, 30, 0, 0), [text("Your name", 52, INK_SOFT)]),
     ])
     manager = {"type": "NameChangeManager", "usernameText": "./Panel/Field/Text", "input": "./Panel/Field"}
-    return popup("NameDialog", (860, 820), [
+    # The messages of the dialog show a third of the screen height below the centre; the panel ends above
+    # the highest of them (on a 4:3 tablet).
+    return popup("NameDialog", (860, 700), [
         banner("YOUR NAME", width=600),
         field,
-        big_button("RandomButton", top(-380, (560, 140)), "RANDOM", [(base, "NameChangeManager", "CreateRandomUserName")],
+        big_button("RandomButton", top(-330, (560, 130)), "RANDOM", [(base, "NameChangeManager", "CreateRandomUserName")],
                    color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=48, icon_sprite="icon_shuffle.png"),
-        big_button("ApplyButton", bottom(60, (560, 160)), "APPLY", [(base, "NameChangeManager", "ApplyPressed")],
+        big_button("ApplyButton", bottom(50, (560, 150)), "APPLY", [(base, "NameChangeManager", "ApplyPressed")],
                    icon_sprite="icon_play.png"),
-        s.round_button("CloseButton", rect((1, 1), (30, 30), (110, 110), (1, 1)), "icon_home.png",
+        s.round_button("CloseButton", rect((1, 1), (30, 30), (110, 110), (1, 1)), "icon_close.png",
                        [(base, "GameObject", "SetActive", False)]),
-    ], parent="HomeCanvas/FirstRunName", comps=[{"type": "CanvasGroup"}, manager], active=True)
+    ], parent="HomeCanvas/FirstRunName", comps=[{"type": "CanvasGroup"}, manager], active=True, y=150)
 
 
 def name_button():
@@ -188,11 +198,13 @@ def ranked_results_popup():
         ]),
         big_button("NextLevelButton", bottom(220, (600, 160)), "NEXT GAME",
                    [("GameManager", "gameManager", "nextLevelButtonAction")], icon_sprite="icon_next.png"),
-        big_button("DetailsButton", bottom(50, (600, 140)), "DETAILS", [(base, "RankedFinishManager", "OnDetailsButton")],
-                   color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52, icon_sprite="icon_list.png"),
-        big_button("HomeButton", bottom(50, (600, 140)), "HOME",
+        # Home beside the details: the popup's dim covers the pause button, so this is the way out.
+        big_button("HomeButton", bottom(50, (400, 140), -210), "HOME",
                    [(base, "GameObject", "SetActive", False), ("Shell", "main_manager", "HomeButton")],
                    color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52, icon_sprite="icon_home.png"),
+        big_button("DetailsButton", bottom(50, (400, 140), 210), "DETAILS",
+                   [(base, "RankedFinishManager", "OnDetailsButton")],
+                   color=CREAM_ROW, edge=CREAM_EDGE, label_color=INK, label_size=52, icon_sprite="icon_list.png"),
     ]
     rfm = {"type": "RankedFinishManager",
            "rank": "./Panel/RankNumber", "totalPlayers": "./Panel/TotalPlayers", "scoreSecond": "./Panel/Seconds",
@@ -212,21 +224,24 @@ def ranked_results_popup():
 def details_popup():
     base = "GameCanvas/DetailsPopup"
     tpl = base + "/Panel/Rows/Content/RankUserRowTemplate"
-    template = row("RankUserRowTemplate", 96, [
+    template = row("RankUserRowTemplate", 120, [
         {"type": "GameRankUserItemUI", "rank": tpl + "/Rank", "username": tpl + "/Name", "score": tpl + "/Score",
-         "time": tpl + "/Diff/Label"}], [
+         "time": tpl + "/Diff/Label", "timeBadge": tpl + "/Diff", "ownHighlight": tpl + "/Own"}], [
+        # The own name is orange already: a frame alone, no wash under it.
+        own_highlight(wash=False),
         node("Rank", rect((0, 0.5), (20, 0), (100, 80), (0, 0.5)), [text("1", 44, INK)]),
-        node("Name", fill(130, 530, 0, 0), [text("Player", 40, INK, "MiddleLeft", best=(14, 40))]),
-        node("Score", rect((1, 0.5), (-230, 0), (290, 80), (1, 0.5)), [text("0 sec 0 ms", 36, INK, "MiddleRight",
-                                                                          best=(22, 36))]),
-        # The difference is coloured red, green or white, so it sits on a dark pill.
-        node("Diff", rect((1, 0.5), (-16, 0), (200, 70), (1, 0.5)), [image("#263238", "pill.png", border=31, ppu=1.0)], [
-            node("Label", fill(10, 10, 0, 4), [text("", 34, WHITE, best=(20, 34)), outline("#000000", 2)])]),
+        # The own name is orange: a dark shadow keeps it readable on the light row.
+        node("Name", fill(130, 290, 8, 58), [text("Player", 40, INK, "MiddleLeft", best=(26, 40)), s.drop(INK, 3)]),
+        node("Score", fill(130, 290, 62, 8), [text("0 sec 0 ms", 32, INK_SOFT, "MiddleLeft", best=(22, 32))]),
+        # The difference is coloured pure red, green or white: a near-black badge and a dark edge keep
+        # each of them clear.
+        node("Diff", rect((1, 0.5), (-16, 0), (256, 76), (1, 0.5)), [image("#101418", "pill.png", border=31, ppu=1.0)], [
+            node("Label", fill(18, 18, 0, 4), [text("", 38, WHITE, best=(22, 38)), outline("#000000", 3)])]),
     ])
     ui = {"type": "DetailsPopupUI", "exampleGameRankUserItemUI": "./Panel/Rows/Content/RankUserRowTemplate",
           "title": "./Panel/Banner/Label"}
-    captions = caption_row(-175, [("Rank", 20, 100, "#", "MiddleCenter"), ("Player", 130, 300, "PLAYER", "MiddleLeft"),
-                                  ("Time", 370, 290, "TIME", "MiddleRight"), ("Diff", 670, 200, "YOU", "MiddleCenter")])
+    captions = caption_row(-175, [("Rank", 20, 100, "#", "MiddleCenter"), ("Player", 130, 440, "PLAYER", "MiddleLeft"),
+                                  ("Diff", 608, 256, "YOU", "MiddleCenter")])
     rows = scroll_list("Rows", fill(40, 40, 240, 220), template)
     return popup("DetailsPopup", (960, 1600), [banner("Level 3", width=700), captions, rows, close_button(base)],
                  comps=[ui])

@@ -179,14 +179,21 @@ def banner(label, color=ACCENT, edge=ACCENT_EDGE, width=700):
                 [node("Label", fill(30, 30, 0, 6), [text(label, 72, WHITE, best=(36, 72)), outline(edge, 5)])])
 
 
-def popup(name, size, content, parent="GameCanvas", comps=(), active=False, dim_alpha=0.6):
+# The highest a popup's panel top may reach on a 1920-unit canvas: its banner then stays below the top
+# bar's pause button.
+POPUP_TOP = 690
+
+
+def popup(name, size, content, parent="GameCanvas", comps=(), active=False, dim_alpha=0.6, y=None):
     """A full-screen dim that blocks taps, and a centred panel with a soft shadow that scales in."""
     base = parent + "/" + name
+    if y is None:
+        y = min(0, POPUP_TOP - size[1] / 2)
     content = rebase(list(content), base)
     comps = rebase(list(comps), base)
     return node(name, fill(), comps, [
         node("Dim", fill(-200, -200, -400, -400), [image("#0d1b2a", raycast=True), fade_animator(dim_alpha)]),
-        node("Panel", rect(size=size), [popup_animator()],
+        node("Panel", rect(pos=(0, y), size=size), [popup_animator()],
              [soft_shadow(), node("Bg", fill(), [panel_bg()])] + list(content)),
     ], active=active, parent=parent)
 
@@ -212,16 +219,17 @@ def top_bar_side(side):
     left = side == "Left"
     anchor = (0, 1) if left else (1, 1)
     x = 30 if left else -30
-    primary = node("LevelRow" if left else "TimeRow", top(-10, (370, 110)), [], [
-        node("LevelText", fill(24, 24, 0, 0), [text("Lv. #1", 56, INK, best=(30, 56))])
+    # Compact, so that the heads of the top birds of a ten-branch board stay clear of them.
+    primary = node("LevelRow" if left else "TimeRow", top(-4, (370, 84)), [], [
+        node("LevelText", fill(24, 24, 0, 0), [text("Lv. #1", 52, INK, best=(30, 52))])
     ] if left else [
-        icon("ClockIcon", "icon_clock.png", rect((0, 0.5), (56, 0), (64, 64)), INK),
-        node("TimeText", fill(96, 24, 0, 0), [text("00:00", 62, INK, "MiddleLeft")]),
+        icon("ClockIcon", "icon_clock.png", rect((0, 0.5), (56, 0), (60, 60)), INK),
+        node("TimeText", fill(96, 24, 0, 0), [text("00:00", 58, INK, "MiddleLeft")]),
     ])
-    secondary = node("ScoreGroup" if left else "TimerGroup", top(-112, (370, 82)), [], [
-        icon("StarIcon", "icon_star.png", rect((0, 0.5), (56, 0), (54, 54)), GOLD),
-        node("ScoreText", fill(96, 24, 0, 0), [
-            text("0", 52, INK, "MiddleLeft"), {"type": "animatedNumber"},
+    secondary = node("ScoreGroup" if left else "TimerGroup", top(-82, (370, 62)), [], [
+        icon("StarIcon", "icon_star.png", rect((0, 0.5), (52, 0), (50, 50)), GOLD),
+        node("ScoreText", rect((0, 0.5), (100, 0), (240, 62), (0, 0.5)), [
+            text("0", 46, INK, "MiddleLeft"), {"type": "animatedNumber"},
             {"type": "Animator", "states": [
                 {"name": "idle", "clip": {"tracks": []}},
                 {"name": "pulse", "next": "idle", "clip": {"tracks": [{"property": "scale", "keys": [
@@ -229,9 +237,9 @@ def top_bar_side(side):
                     {"time": 0.3, "value": [1]}]}]}}],
              "transitions": [{"to": "pulse", "trigger": "scale"}]}]),
     ] if left else [
-        node("TimerText", fill(24, 24, 0, 10), [text("time left", 36, INK_SOFT)]),
+        node("TimerText", fill(24, 24, 0, 8), [text("time left", 32, INK_SOFT)]),
     ])
-    return node(side + "Bar", rect(anchor, (x, -30), (370, 200), anchor), [], [
+    return node(side + "Bar", rect(anchor, (x, -16), (370, 150), anchor), [], [
         node(side + "BarBg", fill(0, 0, 0, 1.5), [panel_bg(CREAM), drop(SHADOW, 10)]),
         primary, secondary])
 
@@ -248,8 +256,15 @@ def boost(name, x, sprite, label, size, method, ad_badge=None):
     return b
 
 
-def bottom_bar(name, height, size, spacing, active):
+# Both bottom bars share one footprint, low enough that the lowest branch of the tall layout stays in
+# sight on screens down to 5:4. Shown together (a tall layout's start), the tablet bar, drawn later,
+# covers the other whole, so the two read as one bar.
+BOTTOM_BAR_HEIGHT = 190
+
+
+def bottom_bar(name, size, spacing, active):
     # Anchored to the bottom edge and reaching past it, so only the top corners are rounded.
+    height = BOTTOM_BAR_HEIGHT
     transform = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "anchoredPosition": [0, -60],
                  "sizeDelta": [-40, height + 60], "pivot": [0.5, 0]}
     return node(name, transform, [panel_bg(CREAM), drop(SHADOW, 8)], [
@@ -287,14 +302,18 @@ def game_canvas():
                               "anchoredPosition": [0, 0], "sizeDelta": [0, 330], "pivot": [0.5, 1]}, [], [
         top_bar_side("Left"),
         top_bar_side("Right"),
-        round_button("PauseButton", top(-40, (150, 150)), "icon_pause.png",
+        round_button("PauseButton", top(-24, (132, 132)), "icon_pause.png",
                      [("GameCanvas/PausePopup", "GameObject", "SetActive", True)]),
-        node("RankedTimerText", top(-250, (420, 90)), [text("0.00", 64, WHITE), outline(INK, 4)], active=False),
+        node("RankedTimerText", top(-200, (240, 90), 40), [text("0.00", 64, WHITE, "MiddleLeft"), outline(INK, 4)], [
+            node("StopwatchIcon", rect((0, 0.5), (-50, 2), (76, 76)), [image(WHITE, "icon_stopwatch.png", preserve=True),
+                                                                        outline(INK, 3)]),
+        ], active=False),
     ])
     gc = node("GameCanvas", fill(), canvas("GameCanvas", 0), [
         top_bar,
-        bottom_bar("BottomBar", 250, 210, 300, False),
-        bottom_bar("IPadBottomBar", 200, 170, 240, False),
+        bottom_bar("BottomBar", 176, 280, False),
+        # The tablet bar is drawn over the phone bar; its buttons spread over the wider canvas.
+        bottom_bar("IPadBottomBar", 164, 340, False),
     ], active=False)
     return [ui, gc]
 
@@ -367,11 +386,12 @@ def pause_popup():
         round_button("RateButton", top(-640, (170, 170), -150), "icon_star.png",
                      [("Shell", "main_manager", "ratePressed")], color=GOLD, edge="#d08f0e", icon_color=WHITE,
                      children=[node("ShineMask", fill(16, 16, 16, 16), [{"type": "Mask"}, image("#ffffff01", "circle.png")], [
-                         node("Shine", rect(size=(60, 220)), [image("#ffffffb0", "shine.png"), {
-                             "type": "Animator", "states": [{"name": "sweep", "clip": {"loop": True, "tracks": [
-                                 {"property": "position", "keys": [{"time": 0, "value": [-160, 0]},
-                                                                   {"time": 0.8, "value": [160, 0]},
-                                                                   {"time": 2.2, "value": [160, 0]}]},
+                         node("Shine", rect(pos=(-200, 0), size=(60, 220)), [image("#ffffffb0", "shine.png"), {
+                             "type": "Animator", "unscaledTime": True, "states": [{"name": "sweep", "clip": {
+                                 "loop": True, "tracks": [
+                                 {"property": "position", "keys": [{"time": 0, "value": [-200, 0]},
+                                                                   {"time": 1.6, "value": [-200, 0]},
+                                                                   {"time": 2.2, "value": [200, 0]}]},
                                  {"property": "rotation", "keys": [{"time": 0, "value": [0, 0, -25]}]}]}}]}])])]),
         node("RateCaption", top(-825, (300, 60), -150), [text("Rate us", 40, INK)]),
         round_button("OtherGameButton", top(-640, (170, 170), 150), "icon_gamepad.png",
@@ -545,8 +565,9 @@ def score_effect():
             {"property": "alpha", "keys": [{"time": 0, "value": [1]}, {"time": 1.3, "value": [1], "ease": "EaseIn"},
                                            {"time": 1.9, "value": [0]}]}]}}]},
     ], [
-        node("ComboText", fill(), [text("Combo2X", 76, GOLD), outline(INK, 5)], active=False),
-        node("ScoreText", fill(), [text("+150", 64, WHITE), outline(INK, 4)]),
+        node("ComboText", rect(pos=(0, 150), size=(420, 90)), [text("Combo2X", 60, GOLD), outline(INK, 4)],
+             active=False),
+        node("ScoreText", rect(pos=(0, 40), size=(160, 70)), [text("+150", 46, WHITE), outline(INK, 3)]),
     ], active=False)
 
 

@@ -199,6 +199,16 @@ def main():
     retry = lambda x, y: union(d_arc(x, y, c, c, 40, 300, 240, 9),
                                d_polygon(x, y, [(68, 12), (96, 34), (64, 48)]) - 2)
     render("icon_retry.png", S, S, [(retry, WHITE, 1)])
+    render("icon_close.png", S, S, [(lambda x, y: union(d_segment(x, y, 32, 32, 96, 96, 12),
+                                                         d_segment(x, y, 96, 32, 32, 96, 12)), WHITE, 1)])
+    # A stopwatch (crown and button on top), so it never reads as the countdown's clock.
+    stopwatch = lambda x, y: union(abs(d_circle(x, y, c, 72, 42)) - 8, d_segment(x, y, c, 72, c, 46, 7),
+                                   d_round_rect(x, y, c, 16, 16, 7, 4), d_segment(x, y, c, 20, c, 30, 7),
+                                   d_segment(x, y, 98, 34, 106, 26, 6))
+    render("icon_stopwatch.png", S, S, [(stopwatch, WHITE, 1)])
+    # A sliced frame: a rounded outline with a clear middle, for a highlight that leaves what it frames
+    # untouched.
+    render("frame.png", S, S, [(lambda x, y: abs(d_round_rect(x, y, c, c, c - 6, c - 6, 40)) - 5, WHITE, 1)])
     render("shine.png", 64, S, [(lambda x, y: d_polygon(x, y, [(20, 0), (44, 0), (44, S), (20, S)]), WHITE, 0.7),
                                  (lambda x, y: d_polygon(x, y, [(28, 0), (36, 0), (36, S), (28, S)]), WHITE, 0.9)])
 
@@ -208,6 +218,15 @@ def main():
                               (lambda x, y: d_circle(x, y, c, c - 3, 52), gold, 1),
                               (lambda x, y: abs(d_circle(x, y, c, c - 3, 36)) - 4, gold_dark, 1),
                               (lambda x, y: d_polygon(x, y, star_points(c, c - 2, 22, 10)), hexc("fff1b8"), 1)])
+
+    # The tutorial's pointing hand: fingertip at the top left, drawn white over a dark outline.
+    def hand(x, y):
+        finger = d_segment(x, y, 30, 22, 30, 92, 15)
+        palm = d_round_rect(x, y, 66, 118, 42, 38, 22)
+        knuckles = union(d_segment(x, y, 58, 70, 58, 100, 13), d_segment(x, y, 84, 76, 84, 104, 13),
+                         d_segment(x, y, 108, 84, 108, 108, 12))
+        return union(finger, palm, knuckles)
+    render("hand.png", S + 16, S + 48, outlined(hand, WHITE, 6))
 
     B = 256
     b2 = B / 2

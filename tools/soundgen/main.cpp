@@ -84,24 +84,38 @@ void glide(Samples& out, double start, double length, double f0, double f1, doub
     }
 }
 
-// A band-limited square-like tone (odd harmonics only, rolled off), for the buzz.
-void hum(Samples& out, double start, double length, double freq, double amp) {
+// A band-limited square-like tone (odd harmonics only, rolled off) that dies away, for the buzz.
+void hum(Samples& out, double start, double length, double freq, double amp, double decay) {
     size_t first = frames(start), n = frames(length);
     for (size_t i = 0; i < n && first + i < out.size(); ++i) {
         double t = double(i) / kRate;
         double v = 0;
         for (int h = 1; h * freq < 1800; h += 2)
             v += std::sin(2 * kPi * freq * h * t) / (h * h * 0.6 + 0.4 * h);
-        out[first + i] += amp * v * envelope(t, length, 0.012, 0.04);
+        out[first + i] += amp * v * std::exp(-t * decay) * envelope(t, length, 0.012, 0.04);
     }
 }
 
-// Scales to the wanted peak and fades both ends to exactly zero.
-Samples finish(Samples s, double peak) {
-    double max = 0;
-    for (double v : s) max = std::max(max, std::abs(v));
-    if (max > 0)
-        for (double& v : s) v *= peak / max;
+double fromDb(double db) {
+    return std::pow(10.0, db / 20);
+}
+
+// Every sound peaks between -3 and -1 dBFS: loud on a phone speaker, with headroom for the mixer.
+// Scales to the given peak and fades both ends to exactly zero. A drive above zero first runs the
+// sound through a soft saturator, which lifts its body against its attack: short struck tones would
+// otherwise be quiet beside a steady one of the same peak.
+Samples finish(Samples s, double peakDb, double drive = 0) {
+    auto normalise = [&s](double peak) {
+        double max = 0;
+        for (double v : s) max = std::max(max, std::abs(v));
+        if (max > 0)
+            for (double& v : s) v *= peak / max;
+    };
+    if (drive > 0) {
+        normalise(1);
+        for (double& v : s) v = std::tanh(drive * v) / std::tanh(drive);
+    }
+    normalise(fromDb(peakDb));
     size_t fade = std::min(frames(0.004), s.size() / 2);
     for (size_t i = 0; i < fade; ++i) {
         double g = ramp(double(i) / double(fade));
@@ -114,21 +128,22 @@ Samples finish(Samples s, double peak) {
 Samples chirp(double length, const std::vector<std::array<double, 5>>& syllables) {
     Samples s(frames(length));
     for (auto& [start, len, f0, f1, vib] : syllables) glide(s, start, len, f0, f1, 1.0, vib, 0.015);
-    return finish(std::move(s), 0.22);  // high pitches sound loud; kept below the chimes
+    return finish(std::move(s), -2.8);  // high pitches sound loud; kept below the chimes
 }
 
 Samples wrongBuzz() {
     Samples s(frames(0.34));
-    hum(s, 0.0, 0.13, 155, 1.0);
-    hum(s, 0.17, 0.15, 138, 1.0);
-    return finish(std::move(s), 0.22);
+    // Two short falling knocks: it says "no" plainly but stays below the rewards.
+    hum(s, 0.0, 0.13, 155, 1.0, 10);
+    hum(s, 0.17, 0.15, 138, 1.0, 10);
+    return finish(std::move(s), -2.8);
 }
 
-Samples arpeggio(double length, const std::vector<int>& notes, double step, double noteLength, double peak) {
+Samples arpeggio(double length, const std::vector<int>& notes, double step, double noteLength) {
     Samples s(frames(length));
     for (size_t i = 0; i < notes.size(); ++i)
         mallet(s, step * double(i), noteHz(notes[i]), noteLength, 1.0, 0.22);
-    return finish(std::move(s), peak);
+    return finish(std::move(s), -1.2, 3);
 }
 
 Samples successJingle() {
@@ -138,7 +153,7 @@ Samples successJingle() {
     // The closing chord rings out under the last note.
     for (int n : {72, 76, 79, 84}) mallet(s, 0.62, noteHz(n), 1.26, 0.55, 0.55);
     mallet(s, 0.62, noteHz(88), 1.2, 0.25, 0.45);
-    return finish(std::move(s), 0.40);
+    return finish(std::move(s), -1.2, 3);
 }
 
 Samples failedSound() {
@@ -157,7 +172,7 @@ Samples failedSound() {
             s[first + k] += tri * std::exp(-t * 2.2) * envelope(t, double(n) / kRate, 0.01, 0.08);
         }
     }
-    return finish(std::move(s), 0.32);
+    return finish(std::move(s), -2);
 }
 
 Samples beep() {
@@ -167,7 +182,7 @@ Samples beep() {
         s[i] = (std::sin(2 * kPi * 988 * t) + 0.1 * std::sin(2 * kPi * 1976 * t)) *
                envelope(t, 0.16, 0.01, 0.06);
     }
-    return finish(std::move(s), 0.22);
+    return finish(std::move(s), -2.8);
 }
 
 Samples click() {
@@ -177,7 +192,7 @@ Samples click() {
         double t = double(i) / kRate;
         s[i] = (std::sin(2 * kPi * 1700 * t) + 0.25 * noise.next()) * std::exp(-t * 120) * ramp(t / 0.002);
     }
-    return finish(std::move(s), 0.25);
+    return finish(std::move(s), -1.5, 3);
 }
 
 Samples pop() {
@@ -192,7 +207,7 @@ Samples pop() {
         phase += 2 * kPi * (150 + 450 * std::exp(-t * 30)) / kRate;
         s[i] = (0.8 * low + 0.6 * std::sin(phase)) * std::exp(-t * 16) * ramp(t / 0.003);
     }
-    return finish(std::move(s), 0.30);
+    return finish(std::move(s), -1.5, 3);
 }
 
 struct Sound {
@@ -211,11 +226,11 @@ const std::vector<Sound>& sounds() {
                                             {0.16, 0.09, 3300, 4400, 0}}); }},
         {"chirp5", [] { return chirp(0.22, {{0.0, 0.10, 2200, 3300, 40}, {0.11, 0.10, 3300, 2500, 40}}); }},
         {"wrong", wrongBuzz},
-        // {length, MIDI notes, seconds between notes, note length, peak}
-        {"correct1", [] { return arpeggio(0.6, {79, 84}, 0.09, 0.5, 0.34); }},
-        {"correct2", [] { return arpeggio(0.6, {81, 88}, 0.09, 0.5, 0.34); }},
-        {"combo1", [] { return arpeggio(0.8, {76, 79, 84}, 0.08, 0.55, 0.36); }},
-        {"combo2", [] { return arpeggio(0.85, {72, 76, 79, 86}, 0.07, 0.6, 0.36); }},
+        // {length, MIDI notes, seconds between notes, note length}
+        {"correct1", [] { return arpeggio(0.6, {79, 84}, 0.09, 0.5); }},
+        {"correct2", [] { return arpeggio(0.6, {81, 88}, 0.09, 0.5); }},
+        {"combo1", [] { return arpeggio(0.8, {76, 79, 84}, 0.08, 0.55); }},
+        {"combo2", [] { return arpeggio(0.85, {72, 76, 79, 86}, 0.07, 0.6); }},
         {"success", successJingle},
         {"failed", failedSound},
         {"beep", beep},

@@ -1,5 +1,9 @@
 #include "platform/audio/AudioClip.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,16 +21,13 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 32u << 20;
 
-uint32_t le32(std::string_view b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
-}
-uint16_t le16(std::string_view b, size_t at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
 WavResult fail(std::string message) {
     return {std::nullopt, std::move(message)};
+}
+
+std::string sdlError() {
+    std::string e = SDL_GetError();
+    return e.empty() ? "not a WAV file SDL can read" : e;
 }
 
 // Names are folders and file stems of letters, digits, '_' and '-', so a name never leaves its folder.
@@ -54,53 +55,43 @@ Cache& cache() {
 
 }  // namespace
 
-WavResult decodeWav(std::string_view b) {
-    if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE")
-        return fail("not a RIFF/WAVE file");
-    std::optional<std::string_view> fmt, data;
-    size_t at = 12;
-    while (at + 8 <= b.size()) {
-        std::string_view id = b.substr(at, 4);
-        size_t size = le32(b, at + 4);
-        at += 8;
-        if (size > b.size() - at) {
-            if (id == "data")
-                return fail("truncated: the data chunk holds " + std::to_string(size) + " bytes but only " +
-                            std::to_string(b.size() - at) + " follow");
-            return fail("truncated \"" + std::string(id) + "\" chunk");
-        }
-        if (id == "fmt " && !fmt)
-            fmt = b.substr(at, size);
-        else if (id == "data" && !data)
-            data = b.substr(at, size);
-        at += size + (size & 1);
-    }
-    if (!fmt) return fail("no \"fmt \" chunk");
-    if (!data) return fail("no \"data\" chunk");
-    if (fmt->size() < 16) return fail("the \"fmt \" chunk is too short");
+WavResult decodeWav(std::string_view bytes) {
+    // A file cut short is an error, not a shorter sound.
+    static std::once_flag strict;
+    std::call_once(
+        strict, [] { SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "verystrict", SDL_HINT_OVERRIDE); });
+    if (bytes.empty()) return fail("empty file");
+    SDL_ClearError();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return fail(sdlError());
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return fail(sdlError());
+    std::unique_ptr<Uint8, void (*)(Uint8*)> owned(buffer, SDL_FreeWAV);
+    if (spec.channels != 1 && spec.channels != 2)
+        return fail("unsupported channel count " + std::to_string(spec.channels));
+    if (spec.freq < 8000 || spec.freq > 192000)
+        return fail("unsupported sample rate " + std::to_string(spec.freq));
 
-    uint16_t format = le16(*fmt, 0), channels = le16(*fmt, 2), blockAlign = le16(*fmt, 12),
-             bits = le16(*fmt, 14);
-    uint32_t rate = le32(*fmt, 4);
-    if (format == 0xFFFE && fmt->size() >= 26) format = le16(*fmt, 24);  // extensible: the sub-format's tag
-    if (format != 1) return fail("unsupported encoding " + std::to_string(format) + " (only PCM is read)");
-    if (channels != 1 && channels != 2) return fail("unsupported channel count " + std::to_string(channels));
-    if (bits != 8 && bits != 16) return fail("unsupported sample size of " + std::to_string(bits) + " bits");
-    if (rate < 8000 || rate > 192000) return fail("unsupported sample rate " + std::to_string(rate));
-    if (blockAlign != channels * bits / 8) return fail("inconsistent block alignment");
+    // Whatever the file holds (8-bit, 24-bit, float, ADPCM) becomes 16-bit samples.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
+                          spec.freq) < 0)
+        return fail(sdlError());
+    std::vector<Uint8> converted(size_t(length) * size_t(std::max(cvt.len_mult, 1)));
+    std::copy(buffer, buffer + length, converted.begin());
+    cvt.buf = converted.data();
+    cvt.len = int(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return fail(sdlError());
+    size_t outBytes = cvt.needed ? size_t(cvt.len_cvt) : size_t(length);
 
-    size_t frameCount = data->size() / blockAlign;  // a partial frame at the end is dropped
-    if (frameCount == 0) return fail("no samples");
     PcmData pcm;
-    pcm.frequency = int(rate);
-    pcm.channels = channels;
-    pcm.samples.resize(frameCount * channels);
-    for (size_t i = 0; i < pcm.samples.size(); ++i) {
-        if (bits == 8)
-            pcm.samples[i] = int16_t((int(uint8_t((*data)[i])) - 128) * 256);
-        else
-            pcm.samples[i] = int16_t(le16(*data, i * 2));
-    }
+    pcm.frequency = spec.freq;
+    pcm.channels = spec.channels;
+    pcm.samples.resize(outBytes / sizeof(int16_t) / spec.channels * spec.channels);
+    if (pcm.samples.empty()) return fail("no samples");
+    std::memcpy(pcm.samples.data(), converted.data(), pcm.samples.size() * sizeof(int16_t));
     return {std::move(pcm), ""};
 }
 

@@ -26,7 +26,7 @@ struct WavResult {
     std::string error;
 };
 
-// RIFF/WAVE with 8- or 16-bit PCM, mono or stereo; anything else or a damaged file gives an error.
+// Any WAV encoding SDL reads, mono or stereo, as 16-bit samples; a damaged or cut file gives an error.
 WavResult decodeWav(std::string_view bytes);
 
 class AudioClip {

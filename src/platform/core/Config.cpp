@@ -1,8 +1,16 @@
 #include "platform/core/Config.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
+
+#include "platform/core/Format.h"
+#include "platform/core/JsonParse.h"
+#include "platform/core/Log.h"
 
 extern char** environ;
 
@@ -21,17 +29,31 @@ std::string& assetsDirRef() {
     static std::string d = GAME_ASSETS_DIR;
     return d;
 }
+std::set<std::string>& warnedKeys() {
+    static std::set<std::string> k;
+    return k;
+}
+// Whole text as a number; "nan", "inf" and values out of the type's range are not numbers here.
+std::optional<long long> wholeInteger(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return std::nullopt;
+    return v;
+}
+std::optional<double> wholeNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    double d = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
 nlohmann::json parseScalar(const std::string& text) {
     if (text == "true") return true;
     if (text == "false") return false;
-    if (!text.empty()) {
-        char* end = nullptr;
-        double d = std::strtod(text.c_str(), &end);
-        if (end && *end == '\0') {
-            if (text.find_first_of(".eE") == std::string::npos) return (long long)d;
-            return d;
-        }
-    }
+    if (auto i = wholeInteger(text)) return *i;
+    if (auto d = wholeNumber(text)) return *d;
     return text;
 }
 }  // namespace
@@ -41,13 +63,11 @@ std::string Config::loadFile(const std::string& path) {
     if (!in) return "cannot read " + path;
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        auto j = nlohmann::json::parse(ss.str(), nullptr, true, true);
-        if (!j.is_object()) return path + ": expected an object";
-        for (auto& [k, v] : j.items()) values()[k] = v;
-    } catch (const std::exception& e) {
-        return path + ": " + e.what();
-    }
+    std::string why;
+    auto j = parseJson(ss.str(), &why, /*allowComments=*/true);
+    if (!j) return path + ": " + why;
+    if (!j->is_object()) return path + ": expected an object";
+    for (auto& [k, v] : j->items()) values()[k] = v;
     return "";
 }
 
@@ -84,16 +104,18 @@ std::string Config::getString(const std::string& key, const std::string& def) {
     if (it->is_string()) return it->get<std::string>();
     return it->dump();
 }
-double Config::getNumber(const std::string& key, double def) {
+double Config::getNumber(const std::string& key, double def, double min, double max) {
     auto it = values().find(key);
     if (it == values().end()) return def;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) {
-        char* end = nullptr;
-        std::string s = it->get<std::string>();
-        double d = std::strtod(s.c_str(), &end);
-        if (end && *end == '\0' && !s.empty()) return d;
-    }
+    std::optional<double> v;
+    if (it->is_number())
+        v = it->get<double>();
+    else if (it->is_string())
+        v = wholeNumber(it->get<std::string>());
+    if (v && std::isfinite(*v) && *v >= min && *v <= max) return *v;
+    if (warnedKeys().insert(key).second)
+        Log::warning("The setting " + key + " must be a number from " + fmt::General(min) + " to " +
+                     fmt::General(max) + "; using " + fmt::General(def) + ".");
     return def;
 }
 bool Config::getBool(const std::string& key, bool def) {
@@ -109,9 +131,11 @@ bool Config::has(const std::string& key) {
 }
 void Config::set(const std::string& key, nlohmann::json value) {
     values()[key] = std::move(value);
+    warnedKeys().erase(key);
 }
 void Config::reset() {
     values() = nlohmann::json::object();
+    warnedKeys().clear();
 }
 const nlohmann::json& Config::all() {
     return values();

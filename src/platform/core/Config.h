@@ -15,7 +15,9 @@ class Config {
     static std::string applyOverride(const std::string& assignment);
 
     static std::string getString(const std::string& key, const std::string& def = "");
-    static double getNumber(const std::string& key, double def = 0);
+    // A number from `min` to `max`. A value that is not one (not a number, not finite, out of range) is
+    // refused with a warning, once per key, and `def` is used instead.
+    static double getNumber(const std::string& key, double def, double min, double max);
     static bool getBool(const std::string& key, bool def = false);
     static bool has(const std::string& key);
     static void set(const std::string& key, nlohmann::json value);

@@ -1,5 +1,9 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -9,6 +13,28 @@ namespace engine {
 namespace {
 std::mutex logMutex;
 FILE* logFile = nullptr;
+std::string logPath;
+size_t logBytes = 0;
+
+// Only the player may read the log (it holds the player's id and the server's replies).
+FILE* openPrivate(const std::string& path, size_t& size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    size = ::fstat(fd, &st) == 0 ? size_t(st.st_size) : 0;
+    FILE* f = ::fdopen(fd, "a");
+    if (!f) ::close(fd);
+    return f;
+}
+
+// Past the limit the log becomes <log>.1 (replacing the one before) and a new one starts.
+void rotateIfFull() {
+    if (logBytes < Log::kMaxFileBytes) return;
+    std::fclose(logFile);
+    std::string old = logPath + ".1";
+    std::rename(logPath.c_str(), old.c_str());
+    logFile = openPrivate(logPath, logBytes);
+}
 bool echo = true;
 bool capture = false;
 std::string capturedText;
@@ -29,10 +55,12 @@ void Log::write(Level level, std::string_view line) {
     std::lock_guard lock(logMutex);
     if (echo) std::fprintf(stderr, "%s%.*s\n", prefix, int(line.size()), line.data());
     if (logFile) {
-        std::fprintf(logFile, "%s%.*s\n", prefix, int(line.size()), line.data());
+        int n = std::fprintf(logFile, "%s%.*s\n", prefix, int(line.size()), line.data());
         // Info lines go out in blocks (and at exit); a warning or an error, with everything before it, at
         // once, so a crash after it cannot lose it.
         if (level != Level::Info) std::fflush(logFile);
+        if (n > 0) logBytes += size_t(n);
+        rotateIfFull();
     }
     if (capture) {
         capturedText += prefix;
@@ -44,7 +72,9 @@ void Log::write(Level level, std::string_view line) {
 bool Log::openFile(const std::string& path) {
     std::lock_guard lock(logMutex);
     if (logFile) std::fclose(logFile);
-    logFile = std::fopen(path.c_str(), "a");
+    logPath = path;
+    logFile = openPrivate(path, logBytes);
+    if (logFile) rotateIfFull();
     return logFile != nullptr;
 }
 

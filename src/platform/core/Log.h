@@ -1,5 +1,6 @@
 #pragma once
 // Plain log lines to standard error and to the log file in the data directory.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,11 @@ class Log {
     static void error(std::string_view line);
     static void write(Level level, std::string_view line);
 
-    // Opens (appends to) the log file; lines before this go to standard error only.
+    // Size at which the log file is moved to <file>.1 (one old file is kept) and started again.
+    static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+
+    // Opens (appends to) the log file, readable by the player only; lines before this go to standard
+    // error only.
     static bool openFile(const std::string& path);
     static void closeFile();
     static void setEcho(bool toStderr);

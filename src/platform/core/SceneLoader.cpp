@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/JsonParse.h"
 #include "platform/core/Scene.h"
 
 namespace engine {
@@ -174,12 +175,10 @@ static std::optional<json> readJson(const fs::path& p, LoadResult& result) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const std::exception& e) {
-        result.errors.push_back(p.string() + ": " + e.what());
-        return std::nullopt;
-    }
+    std::string why;
+    auto j = parseJson(ss.str(), &why, /*allowComments=*/true);
+    if (!j) result.errors.push_back(p.string() + ": " + why);
+    return j;
 }
 
 LoadResult SceneLoader::loadAssets(const std::string& assetsDir) {

@@ -1,6 +1,8 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 #include <map>
 
@@ -16,6 +18,7 @@ struct Transfer {
     CURL* easy = nullptr;
     std::string url;
     std::string body;
+    std::string caFile;  // the setting "tlsCaFile" when the request was made
     bool tooLong = false;
     char errorBuf[CURL_ERROR_SIZE] = {};
     Completion<HttpResponse> done;
@@ -32,10 +35,26 @@ size_t onData(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
+// The setting "tlsCaFile" names a PEM file of authorities trusted beside the system's (for private
+// servers and tests); they are added to the connection's store, so the system's store stays in use.
+CURLcode addTrustedAuthorities(CURL*, void* sslCtx, void* user) {
+    const std::string& file = static_cast<Transfer*>(user)->caFile;
+    if (SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(sslCtx), file.c_str(), nullptr) != 1) {
+        static std::string reported;
+        char why[256] = {};
+        ERR_error_string_n(ERR_get_error(), why, sizeof why);
+        ERR_clear_error();
+        if (reported != file)
+            Log::error("cannot load the authorities of the setting tlsCaFile (" + file + "): " + why +
+                       "; only the system's are trusted");
+        reported = file;
+    }
+    return CURLE_OK;
+}
+
 long timeoutMs(const char* key, double defSeconds) {
-    double s = Config::getNumber(key, defSeconds);
-    if (!(s > 0) || s > 3600) s = defSeconds;
-    return long(s * 1000);
+    // Zero would mean no limit to curl.
+    return long(Config::getNumber(key, defSeconds, 0.001, 3600) * 1000);
 }
 }  // namespace
 
@@ -94,6 +113,13 @@ Completion<HttpResponse> HttpClient::get(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    t->caFile = Config::getString("tlsCaFile");
+    if (!t->caFile.empty()) {
+        // A store of the connection's own: curl shares its cached one between connections.
+        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, addTrustedAuthorities);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, t.get());
+    }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // One connection per request: curl silently resends a request whose reused connection dies, and a
     // request must go out exactly once.

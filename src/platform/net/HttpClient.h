@@ -5,7 +5,8 @@
 //   engine::HttpResponse r = co_await engine::HttpClient::instance().get(url);
 //   if (r.ok() && r.status == 200) ...
 //
-// TLS verifies the peer and the host name. Timeouts come from the settings "httpConnectTimeoutSeconds"
+// TLS verifies the peer and the host name against the system's authorities and those of the file the
+// setting "tlsCaFile" names. Timeouts come from the settings "httpConnectTimeoutSeconds"
 // (default 5) and "httpTimeoutSeconds" (default 15), so a dead server ends as a failure. Only addresses
 // that parseAllowedUrl accepts for "http" are requested; others fail at once with a logged error.
 #include <memory>

@@ -5,15 +5,6 @@
 
 namespace engine {
 
-std::optional<Json> parseJson(std::string_view text, std::string* error) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-        if (error) *error = "not JSON";
-        return std::nullopt;
-    }
-    return j;
-}
-
 std::string jsonText(const Json& v) {
     return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

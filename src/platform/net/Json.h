@@ -12,14 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/JsonParse.h"
 #include "platform/net/DateTime.h"
 
 namespace engine {
 
 using Json = nlohmann::json;
-
-// Parses a whole text as JSON; nullopt with the reason when it is not JSON.
-std::optional<Json> parseJson(std::string_view text, std::string* error);
 
 class JsonReader {
   public:

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Config.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 
@@ -108,6 +110,13 @@ struct SocketIoClient::Impl {
         tlsReady = true;
         tls.set_default_verify_paths();
         tls.set_verify_mode(asio::ssl::verify_peer);
+        if (std::string file = Config::getString("tlsCaFile"); !file.empty()) {
+            beast::error_code ec;
+            tls.load_verify_file(file, ec);
+            if (ec)
+                Log::error("cannot load the authorities of the setting tlsCaFile (" + file +
+                           "): " + ec.message() + "; only the system's are trusted");
+        }
     }
 
     void call(const std::string& event, const std::string& args) {
@@ -208,9 +217,26 @@ struct SocketIoClient::Impl {
         auto& stream = ws.next_layer();
         if (!SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str()))
             throw std::runtime_error("cannot set the TLS server name");
-        stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
+        // Keeps why the certificate was refused: the handshake itself only fails as "certificate verify
+        // failed".
+        std::string refused;
+        stream.set_verify_callback(
+            [&refused, host = url.host](bool preverified, asio::ssl::verify_context& ctx) {
+                if (!preverified) {
+                    refused = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.native_handle()));
+                    return false;
+                }
+                if (asio::ssl::host_name_verification(host)(preverified, ctx)) return true;
+                refused = "it is not for " + host;
+                return false;
+            });
         beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
-        co_await stream.async_handshake(asio::ssl::stream_base::client, use_awaitable);
+        try {
+            co_await stream.async_handshake(asio::ssl::stream_base::client, use_awaitable);
+        } catch (const boost::system::system_error&) {
+            if (refused.empty()) throw;
+            throw std::runtime_error("TLS certificate refused: " + refused);
+        }
         checkClosing();
         co_await runSession(ws);
     }
@@ -289,10 +315,10 @@ struct SocketIoClient::Impl {
             char type = msg[0];
             if (!opened) {
                 if (type != '0') throw std::runtime_error("no Engine.IO open packet");
-                auto open = nlohmann::json::parse(msg.substr(1), nullptr, false);
-                if (!open.is_object()) throw std::runtime_error("malformed Engine.IO open packet");
-                int64_t interval = open.value("pingInterval", 25000),
-                        timeout = open.value("pingTimeout", 20000);
+                auto open = parseJson(std::string_view(msg).substr(1), nullptr);
+                if (!open || !open->is_object()) throw std::runtime_error("malformed Engine.IO open packet");
+                int64_t interval = open->value("pingInterval", 25000),
+                        timeout = open->value("pingTimeout", 20000);
                 auto idle = std::chrono::milliseconds(std::clamp<int64_t>(interval + timeout, 1000, 600000));
                 websocket::stream_base::timeout opt{kConnectTimeout, idle, false};
                 ws.set_option(opt);
@@ -339,11 +365,14 @@ struct SocketIoClient::Impl {
         }
         if (type != '2') return true;                            // acks and binary packets are not used
         while (i < p.size() && p[i] >= '0' && p[i] <= '9') ++i;  // ack id
-        auto arr = nlohmann::json::parse(p.begin() + long(i), p.end(), nullptr, false);
-        if (!arr.is_array() || arr.empty() || !arr[0].is_string()) {
-            Log::warning("socket " + rawUrl + ": malformed event packet dropped");
+        std::string why;
+        auto parsed = parseJson(std::string_view(p).substr(i), &why);
+        if (!parsed || !parsed->is_array() || parsed->empty() || !(*parsed)[0].is_string()) {
+            Log::warning("socket " + rawUrl + ": malformed event packet dropped" +
+                         (why.empty() ? std::string() : " (" + why + ")"));
             return true;
         }
+        nlohmann::json& arr = *parsed;
         std::string name = arr[0].get<std::string>();
         arr.erase(arr.begin());
         call(name, arr.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -408,13 +437,13 @@ void SocketIoClient::Connect() {
 }
 
 void SocketIoClient::Emit(const std::string& event, const std::string& argsJson) {
-    auto args = nlohmann::json::parse(argsJson, nullptr, false);
-    if (!args.is_array()) {
+    auto args = parseJson(argsJson, nullptr);
+    if (!args || !args->is_array()) {
         Log::error("socket emit \"" + event + "\" dropped: arguments are not a JSON array");
         return;
     }
-    args.insert(args.begin(), event);
-    std::string packet = "42" + args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    args->insert(args->begin(), event);
+    std::string packet = "42" + args->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     Impl* im = impl_.get();
     if (!im->started) {
         Log::warning("socket emit \"" + event + "\" dropped: not connecting");

@@ -6,7 +6,8 @@
 // The destructor closes everything and never hangs, also when called from one of the client's own
 // handlers.
 //
-// Addresses: ws:// for loopback hosts only, wss:// (peer and host name verified) for any host.
+// Addresses: ws:// for loopback hosts only, wss:// (peer and host name verified against the system's
+// authorities and those of the file the setting "tlsCaFile" names) for any host.
 #include <chrono>
 #include <functional>
 #include <memory>

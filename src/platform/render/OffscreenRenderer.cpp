@@ -102,15 +102,13 @@ class OffscreenRenderer : public Renderer {
             return "the frame size exceeds the renderer's limit of " + std::to_string(maxSize);
         if (width != width_ || height != height_) {
             releaseFbo();
-            glGenRenderbuffers(2, rb_);
-            glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+            // Colour only: the renderer draws the scene's depth in a buffer of its own.
+            glGenRenderbuffers(1, &rb_);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb_);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-            glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
             glGenFramebuffers(1, &fbo_);
             glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
                 releaseFbo();
                 return "the offscreen framebuffer is incomplete";
@@ -128,16 +126,21 @@ class OffscreenRenderer : public Renderer {
         if (!rendered_) return "no frame has been rendered";
         eglMakeCurrent(display_, surface_, surface_, context_);
         size_t row = size_t(width_) * 4;
-        raw_.resize(row * size_t(height_));
+        rgba.resize(row * size_t(height_));
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw_.data());
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         if (GLenum e = glGetError(); e != GL_NO_ERROR)
             return "reading the frame failed (OpenGL error " + std::to_string(e) + ")";
-        // GL rows run bottom up.
-        rgba.resize(raw_.size());
-        for (int y = 0; y < height_; ++y)
-            std::memcpy(rgba.data() + size_t(y) * row, raw_.data() + size_t(height_ - 1 - y) * row, row);
+        // GL rows run bottom up; flipped in place, so a frame is held once.
+        rowSwap_.resize(row);
+        for (int y = 0; y < height_ / 2; ++y) {
+            uint8_t* a = rgba.data() + size_t(y) * row;
+            uint8_t* b = rgba.data() + size_t(height_ - 1 - y) * row;
+            std::memcpy(rowSwap_.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, rowSwap_.data(), row);
+        }
         width = width_;
         height = height_;
         return "";
@@ -146,9 +149,9 @@ class OffscreenRenderer : public Renderer {
   private:
     void releaseFbo() {
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (rb_[0]) glDeleteRenderbuffers(2, rb_);
+        if (rb_) glDeleteRenderbuffers(1, &rb_);
         fbo_ = 0;
-        rb_[0] = rb_[1] = 0;
+        rb_ = 0;
         width_ = height_ = 0;
         rendered_ = false;
     }
@@ -158,10 +161,10 @@ class OffscreenRenderer : public Renderer {
     EGLContext context_ = EGL_NO_CONTEXT;
     std::unique_ptr<GlRenderer> gl_;
     GLuint fbo_ = 0;
-    GLuint rb_[2] = {0, 0};
+    GLuint rb_ = 0;
     int width_ = 0, height_ = 0;
     bool rendered_ = false;
-    std::vector<uint8_t> raw_;
+    std::vector<uint8_t> rowSwap_;
 };
 
 }  // namespace

@@ -16,8 +16,11 @@ class KeyValueStore {
     // An in-memory store (no file) until open() is called.
     KeyValueStore() = default;
 
-    // Loads <dir>/prefs.json. A file that cannot be parsed is renamed to prefs.json.corrupt-<time>, the
-    // error is logged and the store starts empty; the return value says whether it loaded cleanly.
+    // Loads <dir>/prefs.json, creating <dir> private to the player, and removes temporary files that
+    // interrupted saves left. A file that cannot be parsed is renamed to prefs.json.corrupt-<time>, the
+    // error is logged and the store starts empty. When only some entries cannot be read, those are
+    // reported and left out, the file is copied to prefs.json.corrupt-<time> and the rest saved. The
+    // return value says whether it loaded cleanly.
     bool open(const std::string& dataDir);
     const std::string& path() const { return path_; }
 
@@ -40,6 +43,8 @@ class KeyValueStore {
     static void setInstance(KeyValueStore* store);
 
   private:
+    bool saveLocked();
+    void removeStaleTempFiles();
     struct Value {
         enum class Kind { Int, Float, Text } kind;
         int i = 0;

@@ -13,9 +13,13 @@ class Canvas : public Component {
   public:
     int sortingOrder = 0;
     bool overrideSorting = false;
+    // Canvas units along the bottom edge that this root canvas takes for itself (an ad banner): while it
+    // is enabled, root canvases drawn under it are laid out above that strip.
+    float bottomStrip = 0;
     void fields(FieldVisitor& v) override {
         v.field("sortingOrder", sortingOrder);
         v.field("overrideSorting", overrideSorting);
+        v.field("bottomStrip", bottomStrip);
     }
 
     // Screen pixels per canvas unit, set by a CanvasScaler on the same object (1 without one).

@@ -1,5 +1,6 @@
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -158,12 +159,13 @@ void RectTransform::place(Vector2 ps, Vector2 pp) {
     computePlacement(ps, pp);
 }
 
-void RectTransform::driveAsRootCanvas(float w, float h, float s) {
+void RectTransform::driveAsRootCanvas(float w, float h, float s, float bottom) {
     if (s <= 0) s = 1;
+    bottom = std::clamp(bottom, 0.0f, h);
     anchorMin_ = anchorMax_ = {0, 0};
     pivot_ = {0.5f, 0.5f};
-    sizeDelta_ = {w / s, h / s};
-    anchoredPosition_ = {w * 0.5f, h * 0.5f};
+    sizeDelta_ = {w / s, (h - bottom) / s};
+    anchoredPosition_ = {w * 0.5f, bottom + (h - bottom) * 0.5f};
     Vector3 scale{s, s, s};
     Quaternion identity = Quaternion::identity();
     bool changed = localPosition_.z != 0 || !(localScale_ == scale) || !(localRotation_ == identity);

@@ -74,8 +74,9 @@ class RectTransform : public Transform {
     // Layout plumbing: places the rectangle in a parent rectangle of the given size and pivot, keeping any
     // move made through the plain Transform API since the last placement.
     void place(Vector2 parentSize, Vector2 parentPivot);
-    // A root canvas covers the screen: centred on it, scaled by the canvas scale factor.
-    void driveAsRootCanvas(float screenWidth, float screenHeight, float scaleFactor);
+    // A root canvas covers the screen above `bottom` pixels kept clear: centred there, scaled by the canvas
+    // scale factor.
+    void driveAsRootCanvas(float screenWidth, float screenHeight, float scaleFactor, float bottom = 0);
     Vector2 cachedSize() const { return cachedSize_; }
     // The UI components of this object, looked up again only when its component list changes.
     const ui::NodeCache& uiComponents() const;

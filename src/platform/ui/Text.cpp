@@ -25,14 +25,17 @@ void Text::fields(FieldVisitor& v) {
 
 namespace {
 
-struct Char {
-    uint32_t cp;
-    bool bold;
+// Code points with their weight; <b> and </b> switch to bold and back when rich text is on.
+struct Chars {
+    std::vector<uint32_t> cps;
+    std::vector<bool> bold;
+    ui::ShapedText shaped;
+    size_t size() const { return cps.size(); }
 };
 
-// Code points with their weight; <b> and </b> switch to bold and back when rich text is on.
-void parse(const std::string& s, bool rich, bool boldBase, std::vector<Char>& out) {
-    out.clear();
+void parse(const std::string& s, bool rich, bool boldBase, Chars& out) {
+    out.cps.clear();
+    out.bold.clear();
     int depth = 0;
     for (size_t i = 0; i < s.size();) {
         if (rich && s[i] == '<') {
@@ -47,9 +50,10 @@ void parse(const std::string& s, bool rich, bool boldBase, std::vector<Char>& ou
                 continue;
             }
         }
-        uint32_t cp = ui::decodeUtf8(s, i);
-        out.push_back({cp, boldBase || depth > 0});
+        out.cps.push_back(ui::decodeUtf8(s, i));
+        out.bold.push_back(boldBase || depth > 0);
     }
+    ui::shape(out.cps, out.bold, out.shaped);
 }
 
 struct Line {
@@ -62,22 +66,13 @@ struct Measured {
     float width = 0, height = 0, lineHeight = 0, ascent = 0;
 };
 
-const ui::GlyphMetrics* glyphOf(const Char& c) {
-    const ui::Font& f = ui::Font::get(c.bold);
-    const ui::GlyphMetrics* g = f.glyph(c.cp);
-    return g ? g : f.glyph('?');
-}
-
-float advanceOf(const Char& c, float scale) {
-    if (c.cp == '\n') return 0;
-    const ui::GlyphMetrics* g = glyphOf(c);
-    return g ? g->advance * scale : 0;
+float advanceOf(const Chars& c, size_t i, float scale) {
+    return c.shaped.advance[i] * scale;
 }
 
 // Breaks the characters into lines no wider than maxWidth (when wrapping) at spaces, or inside a word
 // that is wider than a line by itself.
-void breakLines(const std::vector<Char>& chars, float scale, bool wrap, float maxWidth, float lineSpacing,
-                Measured& m) {
+void breakLines(const Chars& chars, float scale, bool wrap, float maxWidth, float lineSpacing, Measured& m) {
     m.lines.clear();
     m.width = 0;
     const ui::Font& f = ui::Font::get(false);
@@ -90,14 +85,14 @@ void breakLines(const std::vector<Char>& chars, float scale, bool wrap, float ma
         size_t i = start, lastSpace = none, end = n, next = n;
         bool hardBreak = false;
         for (; i < n; ++i) {
-            uint32_t cp = chars[i].cp;
+            uint32_t cp = chars.cps[i];
             if (cp == '\n') {
                 end = i;
                 next = i + 1;
                 hardBreak = true;
                 break;
             }
-            float adv = advanceOf(chars[i], scale);
+            float adv = advanceOf(chars, i, scale);
             if (wrap && i > start && cp != ' ' && w + adv > maxWidth + 0.01f) {
                 end = lastSpace != none ? lastSpace : i;
                 next = lastSpace != none ? lastSpace + 1 : i;
@@ -108,21 +103,46 @@ void breakLines(const std::vector<Char>& chars, float scale, bool wrap, float ma
         }
         bool last = i == n;
         size_t trimmed = last ? n : end;
-        while (trimmed > start && chars[trimmed - 1].cp == ' ') --trimmed;
+        while (trimmed > start && chars.cps[trimmed - 1] == ' ') --trimmed;
         float lw = 0;
-        for (size_t k = start; k < trimmed; ++k) lw += advanceOf(chars[k], scale);
+        for (size_t k = start; k < trimmed; ++k) lw += advanceOf(chars, k, scale);
         m.lines.push_back({start, trimmed, lw});
         m.width = std::max(m.width, lw);
         if (last) break;
         start = next;
         // Spaces where a line wrapped do not start the next one.
         if (!hardBreak)
-            while (start < n && chars[start].cp == ' ') ++start;
+            while (start < n && chars.cps[start] == ' ') ++start;
     }
     m.height = float(m.lines.size()) * m.lineHeight;
 }
 
-Measured measure(const std::vector<Char>& chars, int size, bool wrap, float maxWidth, float lineSpacing) {
+// The runs holding code points of [begin, end), left to right on screen: each sequence of runs at a level
+// or deeper is reversed, from the deepest level down to the lowest odd one.
+std::vector<const ui::ShapedRun*> visualRuns(const ui::ShapedText& t, size_t begin, size_t end) {
+    std::vector<const ui::ShapedRun*> runs;
+    int deepest = 0, lowestOdd = 1 << 30;
+    for (const ui::ShapedRun& r : t.runs) {
+        if (r.end <= begin || r.begin >= end) continue;
+        runs.push_back(&r);
+        deepest = std::max(deepest, r.level);
+        if (r.level % 2) lowestOdd = std::min(lowestOdd, r.level);
+    }
+    for (int level = deepest; level >= lowestOdd; --level)
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i]->level < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j]->level >= level) ++j;
+            std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+            i = j;
+        }
+    return runs;
+}
+
+Measured measure(const Chars& chars, int size, bool wrap, float maxWidth, float lineSpacing) {
     Measured m;
     breakLines(chars, float(size) / ui::Font::kBakeSize, wrap, maxWidth, lineSpacing, m);
     return m;
@@ -158,7 +178,7 @@ void Text::ensureLayout() {
     ++layoutCount_;
     glyphs_.clear();
 
-    static thread_local std::vector<Char> chars;
+    static thread_local Chars chars;
     parse(text, supportRichText, fontStyle == FontStyle::Bold, chars);
     bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
     int size = fontSize;
@@ -197,14 +217,16 @@ void Text::ensureLayout() {
             break;
         float baseline = lineTop - gapShift - f.ascent * scale;
         float x = col == 0 ? r.xMin() : col == 1 ? r.center().x - line.width * 0.5f : r.xMax() - line.width;
-        for (size_t k = line.begin; k < line.end; ++k) {
-            const ui::GlyphMetrics* g = glyphOf(chars[k]);
-            if (!g) continue;
-            if (chars[k].cp != ' ' && g->x1 > g->x0)
-                glyphs_.push_back({x + g->x0 * scale, baseline + g->y0 * scale, x + g->x1 * scale,
-                                   baseline + g->y1 * scale, g->u0, g->v0, g->u1, g->v1});
-            x += g->advance * scale;
-        }
+        for (const ui::ShapedRun* run : visualRuns(chars.shaped, line.begin, line.end))
+            for (const ui::ShapedGlyph& g : run->glyphs) {
+                if (g.cluster < line.begin || g.cluster >= line.end) continue;
+                if (const ui::GlyphMetrics* m = g.metrics) {
+                    float gx = x + g.xOffset * scale, gy = baseline + g.yOffset * scale;
+                    glyphs_.push_back({gx + m->x0 * scale, gy + m->y0 * scale, gx + m->x1 * scale,
+                                       gy + m->y1 * scale, m->u0, m->v0, m->u1, m->v1});
+                }
+                x += g.advance * scale;
+            }
     }
 }
 
@@ -214,13 +236,13 @@ const std::vector<Text::Glyph>& Text::glyphs() {
 }
 
 float Text::preferredWidth() {
-    static thread_local std::vector<Char> chars;
+    static thread_local Chars chars;
     parse(text, supportRichText, fontStyle == FontStyle::Bold, chars);
     return measure(chars, fontSize, false, 0, lineSpacing).width;
 }
 
 float Text::preferredHeight() {
-    static thread_local std::vector<Char> chars;
+    static thread_local Chars chars;
     parse(text, supportRichText, fontStyle == FontStyle::Bold, chars);
     RectTransform* rt = rectTransform();
     float w = rt ? rt->cachedSize().x : 0;

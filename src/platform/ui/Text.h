@@ -1,6 +1,6 @@
 #pragma once
-// A text label in DejaVu Sans (Bold with fontStyle Bold or inside <b>...</b>). Its geometry is laid out
-// again only when the text, the size or a layout setting changes.
+// A text label in DejaVu Sans with fallback fonts for other scripts (Bold with fontStyle Bold or inside
+// <b>...</b>). Its geometry is laid out again only when the text, the size or a layout setting changes.
 #include <string>
 #include <vector>
 

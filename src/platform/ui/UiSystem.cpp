@@ -125,13 +125,24 @@ const std::vector<Canvas*>& sortedCanvases(Scene& scene, UiState& st) {
 
 void layoutScene(Scene& scene, UiState& st) {
     float w = float(Screen::width), h = float(Screen::height);
+    auto scaleOf = [w, h](Canvas& c) {
+        auto* scaler = c.GetComponent<CanvasScaler>();
+        return scaler && scaler->enabled() ? scaler->computeScaleFactor(w, h) : 1.0f;
+    };
+    // Strips taken along the bottom edge, in pixels, by the sorting order of the canvas taking them.
+    std::vector<std::pair<int, float>> strips;
+    for (Canvas* c : sortedCanvases(scene, st))
+        if (c->isRootCanvas() && c->bottomStrip > 0)
+            strips.emplace_back(c->sortingOrder, std::min(h, c->bottomStrip * scaleOf(*c)));
     for (Canvas* c : sortedCanvases(scene, st)) {
         if (!c->isRootCanvas()) continue;
         RectTransform& rt = *rectOf(c->gameObject());
-        auto* scaler = c->GetComponent<CanvasScaler>();
-        float s = scaler && scaler->enabled() ? scaler->computeScaleFactor(w, h) : 1.0f;
+        float s = scaleOf(*c);
         c->setScaleFactor(s);
-        rt.driveAsRootCanvas(w, h, s);
+        float below = 0;
+        for (auto& [order, pixels] : strips)
+            if (c->sortingOrder < order) below = std::max(below, pixels);
+        rt.driveAsRootCanvas(w, h, s, below);
         Vector2 size = rt.cachedSize();
         const NodeCache& nc = rt.uiComponents();
         if (nc.layout && nc.layout->enabled()) nc.layout->arrange(size);
@@ -263,8 +274,11 @@ struct Walk {
             sc.a *= tint.a;
             Vector2 d = s->effectDistance;
             bool outline = dynamic_cast<GraphicOutline*>(s) != nullptr;
-            const Vector2 offsets[4] = {{d.x, d.y}, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y}};
-            for (int i = 0; i < (outline ? 4 : 1); ++i) {
+            // An outline is the graphic stamped around it: the diagonals alone would leave notches beside
+            // straight strokes, so the four sides are stamped too.
+            const Vector2 offsets[8] = {{d.x, d.y}, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y},
+                                        {d.x, 0},   {-d.x, 0},   {0, d.y},    {0, -d.y}};
+            for (int i = 0; i < (outline ? 8 : 1); ++i) {
                 DrawContext shifted = ctx;
                 shifted.tx += ctx.a * offsets[i].x + ctx.c * offsets[i].y;
                 shifted.ty += ctx.b * offsets[i].x + ctx.d * offsets[i].y;

@@ -16,6 +16,12 @@
 #   wait_for_file FILE                    waits (up to 30 s) until a running game has written FILE
 #   plan solve|tutorial DUMP [OUT]        the planned steps for a board dump (lib/plan.py)
 #   plan_when_dumped DUMP MOVES           waits for a running game's board dump, then plans the moves
+#   plan_steps MODE DUMP OUT [N] [FILE]...  like plan_when_dumped with plan MODE, keeping only the first N
+#                                         planned steps (all when N is "all"; "cut" drops the last wait,
+#                                         so the next steps run as the last move lands) and adding the
+#                                         steps of each FILE after them
+#   python3 "$E2E_LIB/outside.py" DUMP POPUP   taps on birds and branches that miss the popup's buttons
+#   python3 "$E2E_LIB/board_view.py" bars|landed DUMP ...   bottom bars below every branch; birds on slots
 #   shots_dir                             creates <build>/screenshots and prints its absolute path
 #   E2E_SHOTS=DIR                         keeps the PNG files left in $work in DIR at exit
 #
@@ -38,6 +44,10 @@
 #   devserver_stop                                            stops it and removes its temp directory
 # After devserver_start: DEVSERVER_PORT, DEVSERVER_URL (http://127.0.0.1:PORT), DEVSERVER_SOCKET_URL
 # (ws://127.0.0.1:PORT), DEVSERVER_DATA (its data directory), DEVSERVER_LOG (its stderr).
+# E2E_TLS=1 (set before sourcing): the server speaks HTTPS and WSS only, with a certificate from a test
+# authority made at start (tests/support/make_test_certs.sh, in $E2E_CERTS); the addresses say https
+# and wss, the game runs trust that authority (tlsCaFile) and so do the devserver_ helpers.
+# E2E_TLS_CERT=NAME picks another of its certificates for the next devserver_start (default good).
 set -euo pipefail
 game="${1:-}"
 build="${2:-}"
@@ -45,6 +55,8 @@ E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 GAME_ARGS=()
 GAME_PID=""
+E2E_TLS="${E2E_TLS:-0}"
+E2E_CERTS=""
 _e2e_bg_pids=()
 
 _e2e_exit() {
@@ -61,8 +73,9 @@ run_game() {
   shift 2
   local cmd=("$game" --headless --data-dir "$work/$name")
   if [ -n "${DEVSERVER_URL:-}" ]; then
-    cmd+=(--set "gameServerUrl=$DEVSERVER_URL" --set "socketUrl=$DEVSERVER_SOCKET_URL"
-      --set "remoteConfigUrl=$DEVSERVER_URL/remote-config")
+    # The socket's address follows from gameServerUrl.
+    cmd+=(--set "gameServerUrl=$DEVSERVER_URL" --set "remoteConfigUrl=$DEVSERVER_URL/remote-config")
+    [ "$E2E_TLS" = 1 ] && cmd+=(--set "tlsCaFile=$E2E_CERTS/ca.pem")
   fi
   cmd+=("${GAME_ARGS[@]}" "$@" --script "$script")
   if [ "${RUN_BG:-0}" = 1 ]; then
@@ -106,6 +119,35 @@ plan_when_dumped() {
     sleep 0.1
   done
   echo "no board dump at $1"
+  return 1
+}
+
+plan_steps() {
+  local mode="$1" dump="$2" out="$3" keep="${4:-all}"
+  shift 3
+  [ $# -gt 0 ] && shift
+  local i
+  for ((i = 0; i < 600; i++)); do
+    if [ -s "$dump" ] && python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$dump" 2>/dev/null; then
+      plan "$mode" "$dump" > "$out.plan"
+      python3 -c '
+import json, os, sys
+out, keep, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+steps = json.load(open(out + ".plan"))
+if keep == "cut":
+    steps = steps[:-1]
+elif keep != "all":
+    steps = steps[:int(keep)]
+for f in files:
+    steps += json.load(open(f))
+with open(out + ".tmp", "w") as f:
+    json.dump(steps, f)
+os.replace(out + ".tmp", out)' "$out" "$keep" "$@"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no board dump at $dump"
   return 1
 }
 
@@ -176,8 +218,10 @@ _devserver_launch() {
     line="$(grep -m1 -E '^listening on 127\.0\.0\.1:[0-9]+$' "$out" 2>/dev/null || true)"
     if [ -n "$line" ]; then
       DEVSERVER_PORT="${line##*:}"
-      DEVSERVER_URL="http://127.0.0.1:$DEVSERVER_PORT"
-      DEVSERVER_SOCKET_URL="ws://127.0.0.1:$DEVSERVER_PORT"
+      local s=""
+      [ "$E2E_TLS" = 1 ] && s=s
+      DEVSERVER_URL="http$s://127.0.0.1:$DEVSERVER_PORT"
+      DEVSERVER_SOCKET_URL="ws$s://127.0.0.1:$DEVSERVER_PORT"
       export DEVSERVER_PORT DEVSERVER_URL DEVSERVER_SOCKET_URL
       return 0
     fi
@@ -213,6 +257,15 @@ devserver_start() {
     return 1
   fi
   DEVSERVER_ARGS=("$@")
+  if [ "$E2E_TLS" = 1 ]; then
+    if [ -z "$E2E_CERTS" ]; then
+      E2E_CERTS="$work/certs"
+      bash "$E2E_LIB/../../support/make_test_certs.sh" "$E2E_CERTS" >"$work/certs.log" 2>&1 ||
+        { cat "$work/certs.log" >&2; echo "devserver: cannot make the test certificates" >&2; return 1; }
+    fi
+    local cert="${E2E_TLS_CERT:-good}"
+    DEVSERVER_ARGS+=(--tls-cert "$E2E_CERTS/$cert.pem" --tls-key "$E2E_CERTS/$cert.key")
+  fi
   DEVSERVER_DIR="$(mktemp -d "${TMPDIR:-/tmp}/devserver.XXXXXX")"
   DEVSERVER_DATA="$DEVSERVER_DIR/data"
   DEVSERVER_LOG="$DEVSERVER_DIR/server.log"
@@ -235,7 +288,7 @@ devserver_stop() {
 
 # Query values are percent-encoded; a request fails when no reply came.
 _devserver_request() {
-  node -e '
+  env ${E2E_CERTS:+NODE_EXTRA_CA_CERTS=$E2E_CERTS/ca.pem} node -e '
     const [what, base, path, ...pairs] = process.argv.slice(1);
     const q = new URLSearchParams();
     for (const kv of pairs) { const i = kv.indexOf("="); q.append(kv.slice(0, i), kv.slice(i + 1)); }

@@ -15,9 +15,9 @@ TEST(WavDecode, ReadsPcmShapes) {
         WavFormat spec;
     };
     const Case cases[] = {
-        {"16-bit mono", {1, 1, 44100, 16, 441}},
-        {"16-bit stereo", {1, 2, 22050, 16, 100}},
-        {"8-bit mono", {1, 1, 8000, 8, 80}},
+        {"16-bit mono", {1, 1, 44100, 16, 441}}, {"16-bit stereo", {1, 2, 22050, 16, 100}},
+        {"8-bit mono", {1, 1, 8000, 8, 80}},     {"24-bit mono", {1, 1, 8000, 24, 40}},
+        {"float mono", {3, 1, 8000, 32, 40}},    {"8-bit stereo", {1, 2, 8000, 8, 10}},
     };
     for (auto& c : cases) {
         WavResult r = decodeWav(wav(c.spec));
@@ -58,21 +58,20 @@ TEST(WavDecode, RejectsDamagedOrUnsupportedFiles) {
         const char* error;
     };
     const Case cases[] = {
-        {"empty", "", "not a RIFF/WAVE file"},
-        {"a few bytes", "RIFF\x10", "not a RIFF/WAVE file"},
-        {"another RIFF kind", std::string("RIFF\x04\0\0\0AVI ", 12), "not a RIFF/WAVE file"},
+        {"empty", "", "empty file"},
+        {"a few bytes", "RIFF\x10", "Could not read RIFF header"},
+        {"another RIFF kind", std::string("RIFF\x04\0\0\0AVI ", 12), "not a Waveform file"},
         {"cut inside the samples", good.substr(0, good.size() - 100),
-         "truncated: the data chunk holds 1600 bytes"},
-        {"cut inside the format", good.substr(0, 20), "truncated \"fmt \" chunk"},
-        {"no format", riff(dataChunk(s)), "no \"fmt \" chunk"},
-        {"no samples chunk", riff(fmtChunk(s)), "no \"data\" chunk"},
-        {"short format", riff(fmtShort + dataChunk(s)), "too short"},
-        {"float samples", wav({3, 1, 8000, 32, 10}), "unsupported encoding 3"},
-        {"24-bit", wav({1, 1, 8000, 24, 10}), "unsupported sample size of 24 bits"},
+         "Could not read data of WAVE data chunk"},
+        {"cut inside the format", good.substr(0, 20), "Could not seek to WAVE chunk header"},
+        {"no format", riff(dataChunk(s)), "Missing fmt chunk"},
+        {"no samples chunk", riff(fmtChunk(s)), "Missing data chunk"},
+        {"short format", riff(fmtShort + dataChunk(s)), "fmt chunk length (too small)"},
+        {"compressed", wav({0x55, 1, 8000, 16, 10}), "MPEG formats not supported"},
         {"six channels", wav({1, 6, 8000, 16, 10}), "unsupported channel count 6"},
         {"silly rate", wav({1, 1, 100, 16, 10}), "unsupported sample rate 100"},
         {"zero frames", wav({1, 1, 8000, 16, 0}), "no samples"},
-        {"inconsistent alignment", riff(misaligned + dataChunk(s)), "inconsistent block alignment"},
+        {"inconsistent alignment", riff(misaligned + dataChunk(s)), "Unsupported block alignment"},
     };
     for (auto& c : cases) {
         WavResult r = decodeWav(c.bytes);
@@ -118,7 +117,7 @@ TEST_F(ClipLoading, ShortOrMissingFilesGiveClearErrors) {
     std::string shortFile = dir.write("broken.wav", good.substr(0, 54));
     AudioClip::Loaded broken = AudioClip::Load("broken");
     EXPECT_FALSE(broken);
-    EXPECT_EQ(broken.error, shortFile + ": truncated: the data chunk holds 4000 bytes but only 10 follow");
+    EXPECT_EQ(broken.error, shortFile + ": Could not read data of WAVE data chunk");
 
     AudioClip::Loaded missing = AudioClip::Load("nothing");
     EXPECT_FALSE(missing);

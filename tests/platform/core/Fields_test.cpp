@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -183,4 +187,40 @@ TEST_F(Fields, DumpListsObjectsFieldsAndReferences) {
     EXPECT_EQ(board["components"]["Holder"]["other"]["id"], scene.find("Board/Slot#1")->instanceId());
     EXPECT_EQ(d["objects"][2]["activeInHierarchy"], false);
     EXPECT_TRUE(board["components"].contains("Transform"));
+}
+
+TEST_F(Fields, FilesNestedTooDeepAreRefusedNamingTheFile) {
+    namespace fs = std::filesystem;
+    auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += R"({"name": "A", "children": [)";
+        s += R"({"name": "Leaf"})";
+        for (int i = 0; i < depth; ++i) s += "]}";
+        return s;
+    };
+    struct Case {
+        const char* folder;
+        const char* file;
+    };
+    Case cases[] = {{"templates", "Deep.json"}, {"scene", "00-deep.json"}};
+    int tried = 0;
+    for (auto& c : cases) {
+        fs::path assets = fs::temp_directory_path() / ("bb-deep-" + std::to_string(::getpid()));
+        fs::remove_all(assets);
+        fs::create_directories(assets / "templates");
+        fs::create_directories(assets / "scene");
+        std::string body =
+            std::string(c.folder) == "scene" ? R"({"objects": [)" + nested(20000) + "]}" : nested(20000);
+        std::ofstream(assets / c.folder / c.file) << body;
+        Scene scene;
+        SceneLoader loader(scene);
+        auto r = loader.loadAssets(assets.string());
+        ++tried;
+        EXPECT_FALSE(r.ok()) << c.file;
+        EXPECT_NE(r.message().find((assets / c.folder / c.file).string() + ": nested deeper than"),
+                  std::string::npos)
+            << r.message().substr(0, 300);
+        fs::remove_all(assets);
+    }
+    std::printf("scene files nested 20,000 deep: %d tried, each refused naming the file\n", tried);
 }

@@ -129,3 +129,68 @@ TEST_F(HttpClientTest, ADeadServerEndsAsAFailureAfterTheTimeout) {
 }
 
 }  // namespace
+
+namespace {
+// One set of certificates for all TLS tests of this program: openssl takes a second or two.
+const testsupport::TestCertificates& certificates() {
+    static testsupport::TestCertificates certs;
+    return certs;
+}
+}  // namespace
+
+TEST_F(HttpClientTest, HttpsNeedsACertificateForTheHostFromATrustedAuthorityAndNeverFallsBack) {
+    const auto& certs = certificates();
+    struct Case {
+        const char* cert;
+        bool trustTestAuthority;
+        const char* error;  // nullptr: the request succeeds
+    };
+    const Case cases[] = {
+        {"good", true, nullptr},
+        {"good", false, "unable to get local issuer certificate"},  // the system's store alone
+        {"otherhost", true, "no alternative certificate subject name matches target host name '127.0.0.1'"},
+        {"expired", true, "certificate has expired"},
+        {"untrusted", true, "unable to get local issuer certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cert) + (c.trustTestAuthority ? " with" : " without") + " tlsCaFile");
+        testsupport::DevServer server(
+            {.testFaults = true, .tlsCert = certs.cert(c.cert), .tlsKey = certs.key(c.cert)});
+        ASSERT_EQ(server.baseUrl().rfind("https://", 0), 0u);
+        engine::Config::reset();
+        if (c.trustTestAuthority) engine::Config::set("tlsCaFile", certs.ca());
+        engine::Log::clearCaptured();
+        std::string url = server.baseUrl() + "/remote-config";
+        auto r = await(engine::HttpClient::instance().get(url));
+        auto stats = server.stats();
+        if (!c.error) {
+            EXPECT_TRUE(r.ok()) << r.error;
+            EXPECT_EQ(r.status, 200);
+            EXPECT_NE(r.body.find("adsMultiplier"), std::string::npos);
+            EXPECT_EQ(stats.requests["/remote-config"], 1);
+            EXPECT_EQ(stats.tlsFailures, 0);
+        } else {
+            EXPECT_FALSE(r.ok());
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+            EXPECT_NE(engine::Log::captured().find("HTTP GET " + url + " failed: "), std::string::npos);
+            EXPECT_TRUE(stats.requests.empty());
+        }
+        // Nothing reached the server in plain text.
+        EXPECT_EQ(server.log().find("ERR_SSL_HTTP_REQUEST"), std::string::npos) << server.log();
+    }
+}
+
+TEST_F(HttpClientTest, AnAuthorityFileThatCannotBeReadIsReportedAndOnlyTheSystemsAreTrusted) {
+    const auto& certs = certificates();
+    testsupport::DevServer server({.tlsCert = certs.cert("good"), .tlsKey = certs.key("good")});
+    std::string missing = ::testing::TempDir() + "/no-such-authorities.pem";
+    engine::Config::set("tlsCaFile", missing);
+    auto r = await(engine::HttpClient::instance().get(server.baseUrl() + "/remote-config"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("unable to get local issuer certificate"), std::string::npos) << r.error;
+    EXPECT_NE(engine::Log::captured().find("error: cannot load the authorities of the setting tlsCaFile (" +
+                                           missing + ")"),
+              std::string::npos)
+        << engine::Log::captured();
+}

@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "support/DevServer.h"
 
@@ -206,4 +210,114 @@ TEST_F(SocketIoClientTest, ClientDestroyedFromItsOwnHandler) {
     EXPECT_TRUE(eventually([&] { return server_->stats().sockets == 0; }));
 }
 
+// Over WSS with the test authority trusted, the socket works as over WS; a certificate for another host,
+// an expired one or one from an unknown authority is refused, with the reason in the log, and retried.
+TEST(SecureSocketIoClient, NeedsACertificateForTheHostFromATrustedAuthority) {
+    testsupport::TestCertificates certs;
+    struct Case {
+        const char* cert;
+        const char* refused;  // nullptr: the socket connects
+    };
+    const Case cases[] = {
+        {"good", nullptr},
+        {"otherhost", "TLS certificate refused: it is not for 127.0.0.1"},
+        {"expired", "TLS certificate refused: certificate has expired"},
+        {"untrusted", "TLS certificate refused: unable to get local issuer certificate"},
+    };
+    engine::Log::setCapture(true);
+    engine::Config::set("tlsCaFile", certs.ca());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cert);
+        engine::Log::clearCaptured();
+        testsupport::DevServer server(
+            {.testFaults = true, .tlsCert = certs.cert(c.cert), .tlsKey = certs.key(c.cert)});
+        ASSERT_EQ(server.socketUrl().rfind("wss://", 0), 0u);
+        Recorder rec;
+        engine::SocketIoClient client(server.socketUrl(), kQuickRetry);
+        client.On("gameEnd", rec.on("gameEnd"));
+        client.On("connect", [&client](const std::string&) { client.Emit("hello"); });
+        client.Connect();
+        if (!c.refused) {
+            ASSERT_TRUE(eventually([&] { return client.connected(); })) << server.log();
+            ASSERT_TRUE(eventually([&] { return server.stats().hello == 1; }));
+            EXPECT_EQ(server.emit("gameEnd", "[7]"), 1);
+            ASSERT_TRUE(eventually([&] { return rec.snapshot().size() == 1; }));
+            EXPECT_EQ(rec.snapshot()[0], "gameEnd [7]");
+        } else {
+            ASSERT_TRUE(eventually([&] { return logged("socket " + server.socketUrl() + ": " + c.refused); }))
+                << engine::Log::captured();
+            // Retried, each time with a TLS handshake that the client breaks off, and never connected.
+            ASSERT_TRUE(eventually([&] { return server.stats().tlsFailures >= 2; })) << server.log();
+            EXPECT_FALSE(client.stopped());
+            EXPECT_FALSE(client.connected());
+            EXPECT_EQ(client.connectCount(), 0);
+            EXPECT_EQ(server.stats().sockets, 0);
+        }
+        EXPECT_EQ(server.log().find("ERR_SSL_HTTP_REQUEST"), std::string::npos) << server.log();
+    }
+    engine::Config::reset();
+    engine::Log::setCapture(false);
+}
+
 }  // namespace
+
+namespace {
+// One scripted Socket.IO session on loopback: the open and connect packets, then the given frames as
+// they stand (the development server cannot send what no JSON encoder makes).
+struct ScriptedSocketServer {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor{io, {boost::asio::ip::make_address("127.0.0.1"), 0}};
+    std::thread thread;
+    explicit ScriptedSocketServer(std::vector<std::string> frames) {
+        thread = std::thread([this, frames = std::move(frames)] {
+            namespace websocket = boost::beast::websocket;
+            try {
+                websocket::stream<boost::asio::ip::tcp::socket> ws(acceptor.accept());
+                ws.accept();
+                ws.text(true);
+                ws.write(boost::asio::buffer(std::string(
+                    R"(0{"sid":"s1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})")));
+                boost::beast::flat_buffer in;
+                ws.read(in);  // the client's namespace connect
+                ws.write(boost::asio::buffer(std::string(R"(40{"sid":"n1"})")));
+                for (auto& f : frames) ws.write(boost::asio::buffer(f));
+                for (;;) {
+                    in.clear();
+                    ws.read(in);
+                }
+            } catch (const std::exception&) {
+                // the client went away
+            }
+        });
+    }
+    ~ScriptedSocketServer() { thread.join(); }
+    std::string url() const { return "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()); }
+};
+}  // namespace
+
+TEST_F(SocketIoClientTest, EventsNestedTooDeepAreDroppedOnTheSocketThread) {
+    auto deep = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    std::vector<std::string> frames;
+    for (int depth : {100000, 200000}) {
+        frames.push_back(R"(42["gameEnd",{"rank":)" + deep(depth) + "}]");
+        frames.push_back(R"(42["gameEnd",)" + deep(depth) + "]");
+    }
+    frames.push_back(R"(42["gameEnd",{"rank":1}])");
+    Recorder rec;
+    {
+        ScriptedSocketServer server(frames);
+        engine::SocketIoClient client(server.url());
+        client.On("gameEnd", rec.on("gameEnd"));
+        client.Connect();
+        ASSERT_TRUE(eventually([&] { return rec.snapshot().size() == 1; }))
+            << engine::Log::captured().substr(0, 2000);
+    }
+    EXPECT_EQ(rec.snapshot()[0], R"(gameEnd [{"rank":1}])");
+    size_t dropped = 0;
+    for (size_t at = 0;
+         (at = engine::Log::captured().find("nested deeper than 256 levels", at)) != std::string::npos; ++at)
+        ++dropped;
+    EXPECT_EQ(dropped, frames.size() - 1);
+    std::printf("socket: %zu events nested 100,000 deep or more dropped, the good one after them delivered\n",
+                dropped);
+}

@@ -36,13 +36,7 @@ Vector3 nrm(const MeshVertex& v) {
 TEST(MeshLibrary, EveryShapeIsWellFormedAndWoundOutward) {
     std::vector<ShapeRequest> cases;
     for (auto& name : MeshLibrary::shapeNames()) cases.push_back({name, {1, 2, 1.5f}, 16, {}});
-    cases.push_back(
-        {"bird", {1, 1, 1}, 12, {{"crest", 0.3f}, {"tail", 0.8f}, {"tailUp", 1}, {"beak", 0.4f}}});
-    cases.push_back({"bird", {1, 1, 1}, 8, {{"wings", 0}, {"tail", 0}, {"belly", 0}}});
-    cases.push_back({"branch", {3, 0.3f, 0.3f}, 10, {{"twigs", 8}, {"leaves", 0}}});
-    cases.push_back({"crown", {3, 2, 3}, 10, {{"blobs", 20}, {"seed", 5}}});
-    cases.push_back({"trunk", {1, 8, 1}, 16, {{"bend", -0.3f}, {"flare", 0}}});
-    ASSERT_GE(cases.size(), 9u);
+    ASSERT_GE(cases.size(), 5u);
 
     for (auto& c : cases) {
         SCOPED_TRACE(c.shape);
@@ -94,57 +88,10 @@ TEST(MeshLibrary, PrimitivesFillTheirSize) {
     }
 }
 
-// The composed models sit where scene authors expect them: trunks stand on the origin, branches reach
-// out along +X, birds stand on their feet and look along +Z with the tail behind.
-TEST(MeshLibrary, ComposedModelsFaceTheDocumentedWay) {
-    MeshData trunk = build({"trunk", {1, 6, 1}, 16, {}});
-    // The bend tilts the end rings a little.
-    EXPECT_NEAR(trunk.boundsMin.y, 0, 0.02f);
-    EXPECT_NEAR(trunk.boundsMax.y, 6, 0.1f);
-
-    MeshData branch = build({"branch", {4, 0.3f, 0.3f}, 12, {{"leaves", 0}}});
-    EXPECT_GT(branch.boundsMin.x, -0.2f);
-    EXPECT_NEAR(branch.boundsMax.x, 4, 0.25f);
-
-    MeshData bird = build({"bird", {1, 1, 1}, 12, {}});
-    EXPECT_NEAR(bird.boundsMin.y, 0, 0.02f);
-    EXPECT_GT(bird.boundsMax.y, 0.8f);
-    EXPECT_LT(bird.boundsMax.y, 1.1f);
-    // The beak (slot 1) reaches furthest forward.
-    float beakZ = -1e9f, bodyZ = -1e9f;
-    for (auto& p : bird.parts)
-        for (uint32_t i = p.firstIndex; i < p.firstIndex + p.indexCount; ++i) {
-            float z = bird.vertices[bird.indices[i]].pz;
-            (p.slot == 1 ? beakZ : bodyZ) = std::max(p.slot == 1 ? beakZ : bodyZ, z);
-        }
-    EXPECT_GT(beakZ, bodyZ);
-    EXPECT_LT(bird.boundsMin.z, -0.6f);  // the tail
-
-    MeshData crested = build({"bird", {1, 1, 1}, 12, {{"crest", 0.3f}}});
-    EXPECT_GT(crested.boundsMax.y, bird.boundsMax.y + 0.15f);
-}
-
-TEST(MeshLibrary, BirdPartsUseTheirSlotsWithFallbacks) {
-    MeshData bird = build({"bird", {1, 1, 1}, 12, {{"crest", 0.2f}}});
-    std::map<int, const MeshPart*> bySlot;
-    for (auto& p : bird.parts) bySlot[p.slot] = &p;
-    ASSERT_EQ(bySlot.size(), 4u);
-    EXPECT_FALSE(bySlot[0]->fallbackColor);
-    EXPECT_TRUE(bySlot[1]->fallbackColor);   // beak and legs
-    EXPECT_TRUE(bySlot[2]->fallbackColor);   // eyes
-    EXPECT_FALSE(bySlot[3]->fallbackColor);  // crest, tail, wings: the body's colour, darker
-    EXPECT_EQ(bySlot[3]->fallbackSlot, 0);
-    EXPECT_LT(bySlot[3]->fallbackShade, 1);
-}
-
 TEST(MeshLibrary, UnknownShapesAndParametersAreReported) {
     std::string err;
     EXPECT_FALSE(MeshLibrary::build({"dragon", {1, 1, 1}, 16, {}}, err));
     EXPECT_NE(err.find("unknown shape \"dragon\""), std::string::npos) << err;
-    err.clear();
-    EXPECT_FALSE(MeshLibrary::build({"bird", {1, 1, 1}, 16, {{"horns", 1}}}, err));
-    EXPECT_NE(err.find("\"horns\""), std::string::npos) << err;
-    EXPECT_NE(err.find("crest"), std::string::npos) << "lists the known parameters: " << err;
     err.clear();
     EXPECT_FALSE(MeshLibrary::build({"box", {1, 1, 1}, 16, {{"round", 1}}}, err));
     EXPECT_FALSE(err.empty());

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/core/Config.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/math/Camera.h"
@@ -84,7 +85,10 @@ class OffscreenRender : public ::testing::Test {
         sun = scene->createObject("Sun")
                   ->AddComponent<Light>();  // travels along +Z, lighting what faces the camera
     }
-    void TearDown() override { UiHook::set({}); }
+    void TearDown() override {
+        UiHook::set({});
+        Config::reset();
+    }
 
     MeshRenderer* box(const char* name, Vector3 at, Vector3 size, Color c, int queue = 2000) {
         GameObject* o = scene->createObject(name);
@@ -169,6 +173,25 @@ TEST_F(OffscreenRender, OutlineShowsOnlyWhileEnabled) {
     outline->setEnabled(false);
     Frame off = render();
     EXPECT_PRED2(isColour, off.at(84, 120), 'k') << off.at(84, 120);
+}
+
+// The outline goes around the whole silhouette only: a part standing out in front of the body (a wing)
+// gets no ring of its own inside the body.
+TEST_F(OffscreenRender, OutlineTracesOnlyTheSilhouette) {
+    MeshRenderer* body = box("Bird", {}, {1, 1, 1}, {1, 0, 0, 1});
+    GameObject* wing = scene->createObject("Wing", &body->gameObject());
+    wing->transform().setLocalPosition({0, 0, -0.6f});
+    auto* w = wing->AddComponent<MeshRenderer>();
+    w->size = {0.3f, 0.3f, 0.3f};
+    w->materials = {{{0, 1, 0, 1}, 2000}};
+    auto* outline = body->gameObject().AddComponent<Outline>();
+    outline->outlineColor = {1, 1, 0, 1};
+    outline->outlineWidth = 0.2f;
+    Frame f = render();
+    EXPECT_PRED2(isColour, f.at(60, 120), 'g') << f.at(60, 120);
+    EXPECT_PRED2(isColour, f.at(72, 120), 'r')
+        << "no outline around the wing inside the body: " << f.at(72, 120);
+    EXPECT_PRED2(isColour, f.at(84, 120), 'y') << f.at(84, 120);
 }
 
 // A switched-off light goes dark; it does not bring back the default light of a scene without lights.
@@ -282,4 +305,21 @@ TEST_F(OffscreenRender, BrokenShapesDrawNothingAndOthersStillDraw) {
     Frame f = render();
     EXPECT_PRED2(isColour, f.at(60, 120), 'k') << f.at(60, 120);
     EXPECT_PRED2(isColour, f.at(97, 120), 'g') << f.at(97, 120);
+}
+
+// At a reduced render scale the scene lands where it did at full scale, and the UI keeps its sharp pixel
+// edges; a render scale out of range falls back to the default.
+TEST_F(OffscreenRender, RenderScaleShrinksTheSceneOnly) {
+    box("Red", {}, {1, 1, 1}, {1, 0, 0, 1});
+    UiHook::set([](Scene&, UiDrawList& out) { quad(out, 0, 0, 31, 31, {0, 0, 255}); });
+    for (nlohmann::json scale :
+         {nlohmann::json(0.5), nlohmann::json(0.25), nlohmann::json(7), nlohmann::json("x")}) {
+        SCOPED_TRACE(scale.dump());
+        Config::set("renderScale", scale);
+        Frame f = render();
+        EXPECT_PRED2(isColour, f.at(60, 120), 'r') << f.at(60, 120);
+        EXPECT_PRED2(isColour, f.at(23, 120), 'k') << f.at(23, 120);
+        EXPECT_PRED2(isColour, f.at(30, 30), 'b') << f.at(30, 30);
+        EXPECT_PRED2(isColour, f.at(31, 31), 'k') << "the UI's edge stays sharp: " << f.at(31, 31);
+    }
 }

@@ -98,7 +98,7 @@ TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
 
     const auto& text = list.batches[1];
     EXPECT_EQ(text.imageId, engine::ui::Font::atlasImageId());
-    EXPECT_EQ(text.indexCount, 5u * 2 * 6);  // two glyphs, four outline copies each before them
+    EXPECT_EQ(text.indexCount, 9u * 2 * 6);  // two glyphs, eight outline copies each before them
     EXPECT_EQ(text.scissor, (engine::render::ScissorRect{120, 485, 300, 200}));
     EXPECT_EQ(list.vertices[list.indices[text.firstIndex]].r, 0);  // outline first, black
 }
@@ -130,6 +130,44 @@ TEST_F(DrawListTest, FilledAndAspectKeepingImagesCoverPartOfTheirRectangle) {
     get<engine::Image>("Canvas/Bar").type = engine::Image::Type::Filled;
     build();
     EXPECT_TRUE(list.batches.empty());
+}
+
+TEST_F(DrawListTest, ABottomStripPushesTheCanvasesUnderItUp) {
+    auto bar = [](const std::string& name, const char* color) {
+        return rectObject(name,
+                          {{"anchorMin", {0, 0}},
+                           {"anchorMax", {1, 0}},
+                           {"pivot", {0.5, 0}},
+                           {"anchoredPosition", {0, 0}},
+                           {"sizeDelta", {0, 100}}},
+                          {{{"type", "Image"}, {"color", color}}});
+    };
+    json game = canvas("Game", {bar("Bar", "#ff0000")}, 0);
+    json banner = canvas("Banner", {bar("Strip", "#00ff00")}, 900);
+    banner["components"][0]["bottomStrip"] = 110;
+    json ad = canvas("Ad", {bar("Bar", "#0000ff")}, 1000);
+    load(json::array({game, banner, ad}));
+    build();
+    // The lowest and highest screen y of the vertices of one colour.
+    auto rows = [&](uint8_t r, uint8_t g, uint8_t b) {
+        float lo = 1e9f, hi = -1e9f;
+        for (auto& v : list.vertices)
+            if (v.r == r && v.g == g && v.b == b) {
+                lo = std::min(lo, v.y);
+                hi = std::max(hi, v.y);
+            }
+        return std::pair{lo, hi};
+    };
+    // 540 pixels wide: half a pixel per canvas unit, so the 110-unit strip is 55 pixels tall.
+    EXPECT_NEAR(rows(255, 0, 0).first, 55, 0.01f) << "the game's bottom bar sits on the strip";
+    EXPECT_NEAR(rows(255, 0, 0).second, 105, 0.01f);
+    EXPECT_NEAR(rows(0, 255, 0).first, 0, 0.01f) << "the strip itself stays at the bottom edge";
+    EXPECT_NEAR(rows(0, 0, 255).first, 0, 0.01f) << "a canvas drawn over the strip covers the whole screen";
+
+    find("Banner")->SetActive(false);
+    engine::ui::UpdateLayout(*scene);
+    build();
+    EXPECT_NEAR(rows(255, 0, 0).first, 0, 0.01f) << "without the strip the game takes the screen again";
 }
 
 using TextTest = UiFixture;

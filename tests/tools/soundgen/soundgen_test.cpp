@@ -1,8 +1,9 @@
-// The sounds the build generates: all there, short, soft, click-free, distinct and reproducible.
+// The sounds the build generates: all there, short, mastered, click-free, distinct and reproducible.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,6 +31,36 @@ const Expected kSounds[] = {
     {"beep", 0.05f, 0.4f},    {"click", 0.01f, 0.15f},  {"pop", 0.05f, 0.5f},
 };
 
+double dbfs(double linear) {
+    return 20 * std::log10(linear / 32768.0);
+}
+
+double peakDbfs(const AudioClip& c) {
+    int peak = 0;
+    for (int16_t s : c.pcm().samples) peak = std::max(peak, std::abs(int(s)));
+    return dbfs(peak);
+}
+
+// Loudness as the ear takes a short effect: the RMS of its loudest 100 ms.
+double loudnessDbfs(const AudioClip& c) {
+    const std::vector<int16_t>& s = c.pcm().samples;
+    const size_t window = std::min<size_t>(s.size(), size_t(c.frequency()) / 10);
+    double best = 0;
+    for (size_t at = 0; at + window <= s.size(); at += window / 10) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; ++i) sum += double(s[i]) * s[i];
+        best = std::max(best, std::sqrt(sum / double(window)));
+    }
+    return dbfs(best);
+}
+
+AudioClip load(const char* name) {
+    AudioClip::Loaded l =
+        AudioClip::LoadFile((fs::path(GAME_SOUNDS_DIR) / (std::string(name) + ".wav")).string());
+    EXPECT_TRUE(l) << name << ": " << l.error;
+    return std::move(l.clip);
+}
+
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -39,7 +70,7 @@ std::string readAll(const fs::path& p) {
 
 }  // namespace
 
-TEST(GeneratedSounds, AreShortSoftAndClickFree) {
+TEST(GeneratedSounds, AreShortMasteredAndClickFree) {
     std::set<std::string> contents;
     for (auto& e : kSounds) {
         fs::path file = fs::path(GAME_SOUNDS_DIR) / (std::string(e.name) + ".wav");
@@ -49,14 +80,19 @@ TEST(GeneratedSounds, AreShortSoftAndClickFree) {
         EXPECT_GE(c.length(), e.minSeconds) << e.name;
         EXPECT_LE(c.length(), e.maxSeconds) << e.name;
         EXPECT_EQ(c.frequency(), 44100) << e.name;
-        int peak = 0;
-        for (int16_t s : c.pcm().samples) peak = std::max(peak, std::abs(int(s)));
-        EXPECT_LE(peak, 32767 / 2) << e.name << " is too loud";
-        EXPECT_GE(peak, 32767 / 10) << e.name << " is barely audible";
+        // Loud enough for a phone speaker, with headroom left for the mixer.
+        EXPECT_LE(peakDbfs(c), -1.0) << e.name << " peaks too close to full scale";
+        EXPECT_GE(peakDbfs(c), -3.0) << e.name << " is mastered too quietly";
         EXPECT_EQ(c.pcm().samples.front(), 0) << e.name << " starts with a click";
         EXPECT_EQ(c.pcm().samples.back(), 0) << e.name << " ends with a click";
         EXPECT_TRUE(contents.insert(readAll(file)).second) << e.name << " is a copy of another sound";
     }
+}
+
+TEST(GeneratedSounds, RewardsAreAtLeastAsLoudAsTheWrongTapBuzz) {
+    const double buzz = loudnessDbfs(load("wrong"));
+    for (const char* reward : {"correct1", "correct2", "combo1", "combo2", "success"})
+        EXPECT_GE(loudnessDbfs(load(reward)), buzz) << reward << " is quieter than the buzz";
 }
 
 TEST(GeneratedSounds, TheGeneratorWritesTheSameBytesEveryTime) {

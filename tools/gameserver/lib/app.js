@@ -2,6 +2,7 @@
 // HTTP routes, the Socket.IO live feed and, in test mode, the control endpoints under /__test/.
 
 const http = require('node:http');
+const https = require('node:https');
 const { Server } = require('socket.io');
 const { Game } = require('./game');
 const { Faults } = require('./faults');
@@ -36,22 +37,24 @@ function send(res, status, body, type = 'application/json') {
 
 // Only the game and tools on this machine talk to the server: a Host other than the loopback
 // address (DNS rebinding) or a request sent by a web page of another site is refused.
-function fromLocalClient(headers, port) {
+function fromLocalClient(headers, port, scheme) {
   const host = /^(127\.0\.0\.1|localhost)(:[0-9]{1,5})?$/.exec(headers.host || '');
   if (!host || (host[2] !== undefined && host[2] !== `:${port}`)) return false;
   const site = headers['sec-fetch-site'];
   if (site !== undefined && site !== 'none' && site !== 'same-origin') return false;
   const origin = headers.origin;
-  return origin === undefined || origin === `http://${HOST}:${port}` || origin === `http://localhost:${port}`;
+  return origin === undefined || origin === `${scheme}://${HOST}:${port}` || origin === `${scheme}://localhost:${port}`;
 }
 
 function printable(text) {
   return text.slice(0, 100).replace(/[^\x20-\x7e]/g, '?');
 }
 
-function createApp({ store, remoteConfig, testFaults = false, log = () => {}, pingInterval = 25000, pingTimeout = 20000 }) {
+// With `tls` ({ cert, key }) the server speaks HTTPS and WSS only; a client that does not complete the
+// handshake (plain text, or a certificate it refused) is logged and served nothing.
+function createApp({ store, remoteConfig, tls = null, testFaults = false, log = () => {}, pingInterval = 25000, pingTimeout = 20000 }) {
   let clockOffsetMs = 0;
-  const stats = { hello: 0, requests: {} };
+  const stats = { hello: 0, requests: {}, tlsFailures: 0 };
   const faults = new Faults(SERVED_PATHS);
   let io = null;
 
@@ -134,7 +137,7 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {}, pi
         return send(res, 200, { sockets: io.of('/').sockets.size });
       }
       case '/__test/stats':
-        return send(res, 200, { sockets: io.of('/').sockets.size, hello: stats.hello, requests: stats.requests });
+        return send(res, 200, { sockets: io.of('/').sockets.size, hello: stats.hello, requests: stats.requests, tlsFailures: stats.tlsFailures });
       case '/__test/clock': {
         const advance = q.get('advanceMs');
         if (advance !== null) {
@@ -148,10 +151,11 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {}, pi
     }
   }
 
-  const httpServer = http.createServer((req, res) => {
+  const scheme = tls ? 'https' : 'http';
+  const handler = (req, res) => {
     const started = Date.now();
     res.on('finish', () => log(`${printable(req.method)} ${printable(req.url.split('?')[0])} ${res.statusCode} ${Date.now() - started}ms`));
-    if (!fromLocalClient(req.headers, httpServer.address().port)) return send(res, 403, { message: 'forbidden' });
+    if (!fromLocalClient(req.headers, httpServer.address().port, scheme)) return send(res, 403, { message: 'forbidden' });
 
     // The path is compared as it stands, never resolved against a host or the file system.
     const url = req.url || '/';
@@ -167,7 +171,14 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {}, pi
     if (!SERVED_PATHS.includes(path)) return send(res, 404, { message: 'notFound' });
     stats.requests[path] = (stats.requests[path] || 0) + 1;
     return handleFaulted(path, query, req, res);
-  });
+  };
+  const httpServer = tls ? https.createServer({ cert: tls.cert, key: tls.key }, handler) : http.createServer(handler);
+  if (tls) {
+    httpServer.on('tlsClientError', (err) => {
+      stats.tlsFailures += 1;
+      log(`TLS handshake failed: ${err.code || err.message}`);
+    });
+  }
   httpServer.maxHeadersCount = 50;
   httpServer.requestTimeout = 30000;
 
@@ -176,7 +187,7 @@ function createApp({ store, remoteConfig, testFaults = false, log = () => {}, pi
     maxHttpBufferSize: 16 * 1024,
     pingInterval,
     pingTimeout,
-    allowRequest: (req, callback) => callback(null, fromLocalClient(req.headers, httpServer.address().port)),
+    allowRequest: (req, callback) => callback(null, fromLocalClient(req.headers, httpServer.address().port, scheme)),
   });
   io.on('connection', (socket) => {
     log(`socket connected ${socket.id}`);

@@ -10,6 +10,15 @@ const VERSION = 1;
 
 class StoreError extends Error {}
 
+function processAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (err) {
+    return err.code === 'EPERM';
+  }
+}
+
 function emptyData() {
   return { version: VERSION, users: [], games: [] };
 }
@@ -42,6 +51,7 @@ class Store {
   // instead of being replaced by an empty one.
   load() {
     fs.mkdirSync(this.dir, { recursive: true });
+    this.removeStaleTempFiles();
     let text;
     try {
       text = fs.readFileSync(this.file, 'utf8');
@@ -58,6 +68,26 @@ class Store {
     }
     checkData(data, this.file);
     this.data = data;
+  }
+
+  // Removes the temporary files of saves that a killed server left behind: ours by name
+  // (db.json.<pid>.tmp) and of a process that is gone. Answers how many were removed.
+  removeStaleTempFiles() {
+    let removed = 0;
+    for (const name of fs.readdirSync(this.dir)) {
+      const m = /^db\.json\.([0-9]+)\.tmp$/.exec(name);
+      if (!m) continue;
+      const pid = Number(m[1]);
+      if (pid !== process.pid && processAlive(pid)) continue;
+      try {
+        fs.unlinkSync(path.join(this.dir, name));
+        removed += 1;
+      } catch {
+        // gone already, or not ours to remove
+      }
+    }
+    this.staleTempFilesRemoved = removed;
+    return removed;
   }
 
   save() {

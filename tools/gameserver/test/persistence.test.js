@@ -60,3 +60,18 @@ test('a missing data directory is created', async () => {
     await server.stop();
   }
 });
+
+test('temporary files that killed servers left are removed at start, others stay', async () => {
+  const dataDir = tempDir();
+  // Process ids far above any pid_max are of no running process.
+  const stale = ['db.json.99999991.tmp', 'db.json.99999992.tmp', 'db.json.99999993.tmp'];
+  const others = ['db.json.tmp', 'db.json.12x.tmp', 'notes.99999994.tmp', 'db.json.99999995.tmp.keep'];
+  for (const name of [...stale, ...others]) fs.writeFileSync(path.join(dataDir, name), '{');
+  const server = await startServer({ dataDir });
+  try {
+    await register(server, 'Tidy1');
+  } finally {
+    await server.stop();
+  }
+  assert.deepEqual(fs.readdirSync(dataDir).sort(), ['db.json', ...others].sort());
+});

@@ -97,7 +97,7 @@ test('a long per-game ranking is cut to a window that holds the player', async (
   const players = [];
   for (let i = 0; i < 60; i++) players.push(await register(server, `Many${i}`));
   let last;
-  for (const [i, p] of players.entries()) last = await play(p, 8, 1000 + i * 10);
+  for (const [i, p] of players.entries()) last = await play(p, 8, 1000 + i * 1000);
   // The last player is the slowest: rank 60 of 60.
   assert.deepEqual([last.rank, last.totalPlayers], [60, 60]);
   const r = await server.get('/users/getGameRankUsers', { gameID: last.id });

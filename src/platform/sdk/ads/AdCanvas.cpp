@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kAdSortingOrder = 1000;
 constexpr int kBannerSortingOrder = 900;
+constexpr float kBannerHeight = 110;
 const Color kInk{0.13f, 0.15f, 0.2f, 1};
 const Color kAccent{0.95f, 0.55f, 0.1f, 1};
 
@@ -94,7 +95,9 @@ void showCloseButton(GameObject& ad) {
 
 GameObject* buildBanner(std::function<void()> onClick) {
     GameObject* root = rootCanvas("AdBanner", kBannerSortingOrder);
-    GameObject* strip = child(*root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, 110});
+    // The banner takes its own strip: the game's canvases make room above it.
+    root->GetComponent<Canvas>()->bottomStrip = kBannerHeight;
+    GameObject* strip = child(*root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight});
     rect(*strip).setPivot({0.5f, 0});
     fill(*strip, {0.16f, 0.18f, 0.24f, 0.96f});
     strip->AddComponent<Button>()->onClick.AddListener(std::move(onClick));

@@ -45,7 +45,7 @@ State& state() {
 }
 
 float seconds(const char* key, double def) {
-    return float(std::max(0.0, Config::getNumber(key, def)));
+    return float(Config::getNumber(key, def, 0, 600));
 }
 
 // Callbacks reach the game from the frame loop, never from inside the call that caused them.
@@ -74,7 +74,7 @@ AdInfo infoFor(AdUnit u) {
 
 bool loadFills() {
     if (Config::getBool("adsFailLoads")) return false;
-    double rate = Config::getNumber("adsFillRate", 1.0);
+    double rate = Config::getNumber("adsFillRate", 1.0, 0, 1);
     if (rate >= 1) return true;
     if (rate <= 0) return false;
     return std::uniform_real_distribution<double>(0, 1)(state().fill) < rate;

@@ -29,8 +29,12 @@ void record(nlohmann::json line) {
     std::lock_guard lock(s.mutex);
     const std::string& dir = Config::dataDir();
     if (!dir.empty()) {
-        std::ofstream out(std::filesystem::path(dir) / "analytics.jsonl", std::ios::app);
-        out << line.dump() << '\n';
+        std::filesystem::path file = std::filesystem::path(dir) / "analytics.jsonl";
+        std::ofstream out(file, std::ios::app);
+        std::error_code ec;
+        std::filesystem::permissions(
+            file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         out.flush();
         // Reported once: analytics never stops the game.
         if (!out && !s.writeFailed) {

@@ -66,8 +66,12 @@ std::string newUuid() {
 bool writeAtomically(const fs::path& path, const std::string& text) {
     fs::path tmp = path;
     tmp += ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
               ::fsync(fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;

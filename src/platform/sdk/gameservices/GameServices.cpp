@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "platform/core/Config.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateDump.h"
@@ -35,7 +37,7 @@ State& state() {
 }
 
 float operationDelay() {
-    return float(Config::getNumber("servicesDelaySeconds", 0.2));
+    return float(Config::getNumber("servicesDelaySeconds", 0.2, 0, 60));
 }
 
 fs::path dataFile(const char* name) {
@@ -49,9 +51,11 @@ std::optional<nlohmann::json> readJsonObject(const fs::path& path) {
     if (!in) return std::nullopt;
     std::stringstream ss;
     ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::warning("game services: " + path.string() + " is not a JSON object; ignored");
+    std::string why;
+    auto j = parseJson(ss.str(), &why);
+    if (!j || !j->is_object()) {
+        Log::warning("game services: " + path.string() + " is not a JSON object" +
+                     (why.empty() ? "" : " (" + why + ")") + "; ignored");
         return std::nullopt;
     }
     return j;
@@ -64,7 +68,9 @@ bool writeJsonFile(const fs::path& path, const nlohmann::json& j) {
     tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(2) << '\n';
+        std::error_code ec;
+        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, ec);
+        out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         out.flush();
         if (!out) return false;
     }
@@ -95,9 +101,10 @@ std::optional<nlohmann::json> settingsFrom(const HttpResponse& r, std::string& w
         why = "status " + std::to_string(r.status);
         return std::nullopt;
     }
-    auto j = nlohmann::json::parse(r.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        why = "the reply is not a JSON object";
+    std::string error;
+    auto j = parseJson(r.body, &error);
+    if (!j || !j->is_object()) {
+        why = "the reply is not a JSON object" + (error.empty() ? "" : " (" + error + ")");
         return std::nullopt;
     }
     return j;
@@ -281,7 +288,11 @@ float RuntimeConfig::GetFloat(const std::string& key, float defaultValue) const 
     if (!values_.is_object()) return defaultValue;
     auto it = values_.find(key);
     if (it == values_.end() || !it->is_number()) return defaultValue;
-    return it->get<float>();
+    // Beyond float's range the value is an infinity (converting it directly would be undefined).
+    double d = it->get<double>();
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return float(d);
 }
 
 RemoteConfigService& RemoteConfigService::Instance() {

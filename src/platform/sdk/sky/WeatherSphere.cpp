@@ -59,13 +59,13 @@ WeatherModule::Look WeatherModule::blendedLook() const {
 }
 
 void WeatherSphere::Awake() {
-    if (Config::has("skyClockSpeed")) clockSpeed = float(Config::getNumber("skyClockSpeed", clockSpeed));
+    clockSpeed = float(Config::getNumber("skyClockSpeed", clockSpeed, 0, kMaxClockSpeed));
 }
 
 void WeatherSphere::Update() {
-    timeOfDay += Time::unscaledDeltaTime * clockSpeed / 3600.0f;
-    timeOfDay = std::fmod(timeOfDay, 24.0f);
-    if (timeOfDay < 0) timeOfDay += 24.0f;
+    timeOfDay += double(Time::unscaledDeltaTime) * double(clockSpeed) / 3600.0;
+    timeOfDay = std::fmod(timeOfDay, 24.0);
+    if (timeOfDay < 0) timeOfDay += 24.0;
     applyLook();
 }
 
@@ -91,7 +91,7 @@ const SkyKey kSkyKeys[] = {
 
 void WeatherSphere::applyLook() {
     auto* sky = GetComponent<SkyRenderer>();
-    float t = timeOfDay;
+    float t = float(timeOfDay);
     size_t i = 0;
     while (i + 2 < std::size(kSkyKeys) && kSkyKeys[i + 1].hour <= t) ++i;
     const SkyKey& a = kSkyKeys[i];
@@ -148,12 +148,12 @@ int WeatherSphere::hours() const {
 }
 
 int WeatherSphere::minutes() const {
-    float m = (timeOfDay - std::floor(timeOfDay)) * 60.0f;
-    return std::clamp(int(std::floor(m + 1e-3f)), 0, 59);
+    double m = (timeOfDay - std::floor(timeOfDay)) * 60.0;
+    return std::clamp(int(std::floor(m + 1e-6)), 0, 59);
 }
 
 void WeatherSphere::SetTime(int hour, int minute) {
-    timeOfDay = float(std::clamp(hour, 0, 23)) + float(std::clamp(minute, 0, 59)) / 60.0f;
+    timeOfDay = double(std::clamp(hour, 0, 23)) + double(std::clamp(minute, 0, 59)) / 60.0;
 }
 
 std::optional<DeviceClock> DeviceClock::Parse(const std::string& text) {

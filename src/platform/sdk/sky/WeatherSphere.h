@@ -74,8 +74,11 @@ class WeatherSphere : public Component {
   public:
     // Sky hours per real hour: 1 keeps the sky on the player's clock. The setting "skyClockSpeed" overrides.
     float clockSpeed = 1;
-    float timeOfDay = 12;  // hours, [0, 24)
-    Ref<Light> sunLight;   // lit by day, dimmed to moonlight at night
+    static constexpr double kMaxClockSpeed = 86400;  // a sky day per second
+    // Hours, [0, 24). Double, so that a frame's step of a few milliseconds of sky time is kept whole at
+    // any hour.
+    double timeOfDay = 12;
+    Ref<Light> sunLight;  // lit by day, dimmed to moonlight at night
     float sunIntensity = 1.1f;
     float moonIntensity = 0.45f;
 

@@ -1,0 +1,69 @@
+#pragma once
+// What the renderer's passes share: program building, offscreen targets, and a record of the GL state
+// they switch often, so a value already set is not sent again.
+#include <GLES3/gl3.h>
+
+#include <string>
+
+namespace engine::render::gl {
+
+// Links a program from vertex and fragment sources; 0 and `err` set when either fails.
+GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& err);
+// A fragment shader's full source: version, precision and, when asked, the noise helpers, then `body`.
+std::string fragmentSource(const char* body, bool noise);
+
+enum class Depth { None, DepthStencil };
+
+// A colour texture, optionally with a depth and stencil buffer, rendered into through its framebuffer.
+struct Target {
+    GLuint fbo = 0, tex = 0, depth = 0;
+    int w = 0, h = 0;
+    void ensure(int width, int height, Depth withDepth = Depth::None);
+    void release();
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() { release(); }
+};
+
+class StateCache {
+  public:
+    // Forgets what it knows, for the start of a frame (someone else may have used the context).
+    void reset() { *this = StateCache{}; }
+    void useProgram(GLuint p) {
+        if (p != program_) glUseProgram(program_ = p);
+    }
+    void bindVertexArray(GLuint v) {
+        if (v != vao_) glBindVertexArray(vao_ = v);
+    }
+    void frontFace(GLenum f) {
+        if (f != frontFace_) glFrontFace(frontFace_ = f);
+    }
+    void cullFace(GLenum f) {
+        if (f != cullFace_) glCullFace(cullFace_ = f);
+    }
+    void blend(bool on) {
+        if (on == blend_ && known_) return;
+        on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        blend_ = on;
+        known_ = true;
+    }
+
+  private:
+    GLuint program_ = ~0u, vao_ = ~0u;
+    GLenum frontFace_ = 0, cullFace_ = 0;
+    bool blend_ = false, known_ = false;
+};
+
+// The noise texture the sky's clouds sample, and the empty vertex array full-screen triangles use.
+struct Shared {
+    GLuint noiseTex = 0;
+    GLuint emptyVao = 0;
+    StateCache state;
+    std::string init();
+    ~Shared();
+    // Draws the full-screen triangle with the current program into `fbo` at w x h.
+    void fullscreen(GLuint fbo, int w, int h);
+};
+
+}  // namespace engine::render::gl

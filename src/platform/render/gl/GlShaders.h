@@ -1,0 +1,19 @@
+#pragma once
+// The GLSL ES 3.0 sources of the renderer's programs. Fragment bodies without a version line go through
+// fragmentSource().
+namespace engine::render::gl::shaders {
+
+extern const char* const kMeshVs;
+extern const char* const kMeshFs;
+extern const char* const kFullscreenVs;
+extern const char* const kNoise;
+extern const char* const kSkyFs;
+extern const char* const kWeatherFs;
+extern const char* const kBrightFs;
+extern const char* const kBlurFs;
+extern const char* const kGlowFs;
+extern const char* const kOverlayFs;
+extern const char* const kUiVs;
+extern const char* const kUiFs;
+
+}  // namespace engine::render::gl::shaders

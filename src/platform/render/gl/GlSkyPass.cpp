@@ -1,0 +1,93 @@
+#include "platform/render/gl/GlSkyPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Time.h"
+#include "platform/math/Mathf.h"
+#include "platform/render/SkyRenderer.h"
+#include "platform/render/gl/GlShaders.h"
+
+namespace engine::render::gl {
+
+std::string SkyPass::init() {
+    std::string err;
+    prog_ = linkProgram(shaders::kFullscreenVs, fragmentSource(shaders::kSkyFs, true), err);
+    if (!prog_) return err;
+    auto u = [&](const char* n) { return glGetUniformLocation(prog_, n); };
+    u_ = {u("uInvViewProj"), u("uCamPos"),   u("uTop"),     u("uHorizon"),   u("uGround"),
+          u("uSunDir"),      u("uSunColor"), u("uMoonDir"), u("uMoonColor"), u("uCloud"),
+          u("uFog"),         u("uTime"),     u("uNoise")};
+    return "";
+}
+
+SkyPass::~SkyPass() {
+    if (prog_) glDeleteProgram(prog_);
+}
+
+void SkyPass::draw(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos,
+                   GLuint target, int w, int h) {
+    Key key{};
+    std::copy(invViewProj.data(), invViewProj.data() + 16, key.invViewProj);
+    Vector3 sun = sky.sunDirection.normalized(), moon = sky.moonDirection.normalized();
+    // Clouds take the light of the sky around them and grey with rain.
+    auto luma = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    float cloudShade =
+        Mathf::Clamp(std::max(luma(sky.topColor), luma(sky.horizonColor)) * 1.4f, 0.12f, 1.0f) *
+        (1 - 0.4f * Mathf::Clamp01(sky.rain));
+    Color cloud = {sky.cloudColor.r * cloudShade, sky.cloudColor.g * cloudShade,
+                   sky.cloudColor.b * cloudShade, 1};
+    const float values[] = {camPos.x, camPos.y, camPos.z, sky.topColor.r, sky.topColor.g, sky.topColor.b,
+                            sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b, sky.groundColor.r,
+                            sky.groundColor.g, sky.groundColor.b, sun.x, sun.y, sun.z, sky.sunColor.r,
+                            sky.sunColor.g, sky.sunColor.b, sky.sunColor.a, moon.x, moon.y, moon.z,
+                            sky.moonColor.r, sky.moonColor.g, sky.moonColor.b, sky.moonColor.a, cloud.r,
+                            cloud.g, cloud.b, Mathf::Clamp01(sky.cloudCover), sky.fogColor.r, sky.fogColor.g,
+                            sky.fogColor.b, Mathf::Clamp01(sky.fog),
+                            // Clouds drift by a hundredth of their size a second: a step a second does
+                            // not show.
+                            std::floor(Time::time)};
+    static_assert(sizeof values == sizeof key.values);
+    // A change smaller than a pixel's step does not redraw; the clock stays as it is.
+    for (size_t i = 0; i + 1 < std::size(values); ++i) key.values[i] = std::round(values[i] * 512) / 512;
+    key.values[std::size(values) - 1] = values[std::size(values) - 1];
+    key.w = w;
+    key.h = h;
+    if (!full_.fbo || std::memcmp(&key, &key_, sizeof key) != 0)
+        shade(shared, key, invViewProj, values, w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, full_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void SkyPass::shade(Shared& shared, const Key& key, const Matrix4x4& invViewProj, const float* v, int w,
+                    int h) {
+    int sw = std::max(w / 2, 1), sh = std::max(h / 2, 1);
+    key_ = key;
+    ++redraws;
+    shaded_.ensure(sw, sh);
+    full_.ensure(w, h);
+    shared.state.useProgram(prog_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shared.noiseTex);
+    glUniform1i(u_.noise, 0);
+    glUniformMatrix4fv(u_.invViewProj, 1, GL_FALSE, invViewProj.data());
+    glUniform3f(u_.camPos, v[0], v[1], v[2]);
+    glUniform3f(u_.top, v[3], v[4], v[5]);
+    glUniform3f(u_.horizon, v[6], v[7], v[8]);
+    glUniform3f(u_.ground, v[9], v[10], v[11]);
+    glUniform3f(u_.sunDir, v[12], v[13], v[14]);
+    glUniform4f(u_.sunColor, v[15], v[16], v[17], v[18]);
+    glUniform3f(u_.moonDir, v[19], v[20], v[21]);
+    glUniform4f(u_.moonColor, v[22], v[23], v[24], v[25]);
+    glUniform4f(u_.cloud, v[26], v[27], v[28], v[29]);
+    glUniform4f(u_.fog, v[30], v[31], v[32], v[33]);
+    glUniform1f(u_.time, v[34]);
+    shared.fullscreen(shaded_.fbo, sw, sh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shaded_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full_.fbo);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
+}  // namespace engine::render::gl
