@@ -20,8 +20,6 @@ class Spinner : public Component {
 };
 }  // namespace
 
-ENGINE_REGISTER(Spinner)
-
 static void BM_FrameDispatch1000Objects3Components(benchmark::State& state) {
     Scene scene;
     for (int i = 0; i < 1000; ++i) {
@@ -37,6 +35,7 @@ BENCHMARK(BM_FrameDispatch1000Objects3Components);
 
 static void BM_Clone50ObjectTemplateWithReferences(benchmark::State& state) {
     Scene scene;
+    ComponentRegistry::add<Spinner>();
     GameObject* tpl = scene.createTemplate("T");
     std::vector<GameObject*> all{tpl};
     for (int i = 1; i < 50; ++i) all.push_back(scene.createObject("c", all[size_t(i - 1) / 2]));

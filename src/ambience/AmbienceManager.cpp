@@ -5,8 +5,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
-ENGINE_REGISTER(AmbienceManager)
-
 void AmbienceManager::Awake() {
     Instance = this;
 }

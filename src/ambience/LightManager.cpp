@@ -2,8 +2,6 @@
 
 #include "ambience/AmbienceManager.h"
 
-ENGINE_REGISTER(LightManager)
-
 void LightManager::OnEnable() {
     if (DarknessLight) DarknessLight->setEnabled(false);
     handler_ = engine::Subscription(AmbienceManager::OnDarknessChanged,

@@ -102,7 +102,9 @@ std::string text(const json& v) {
     return v.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-const bool builtins = [] {
+}  // namespace
+
+void registerDriverSteps() {
     HeadlessDriver::addStep("wait", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_number() || !(a.get<double>() >= 0 && a.get<double>() <= kMaxWaitSeconds))
             return "\"wait\" needs seconds";
@@ -158,9 +160,11 @@ const bool builtins = [] {
         }
         return "";
     });
-    return true;
-}();
-}  // namespace
+    registerTapSteps();
+    registerUiSteps();
+    registerNetSteps();
+    registerScreenshotStep();
+}
 
 std::string DriverContext::resolveFile(const std::string& name) const {
     fs::path p(name);

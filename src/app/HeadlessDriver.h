@@ -1,7 +1,7 @@
 #pragma once
 // The headless driver: runs the frame loop on a virtual clock and executes a script, a JSON array of
 // steps such as {"wait": 1.5}, {"frames": 3}, {"dump": "out.json"}, {"expect": {...}}, {"store": {...}}.
-// Other parts of the app add steps (tap, press, type, screenshot) with HeadlessDriver::addStep.
+// registerDriverSteps() adds every step, the app's other files' (tap, press, type, screenshot) too.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +9,14 @@
 #include "app/GameSession.h"
 
 class HeadlessDriver;
+
+// Every step of the scripts; called once from main() and the test programs.
+void registerDriverSteps();
+// The steps of the app's other files, added by registerDriverSteps().
+void registerTapSteps();
+void registerUiSteps();
+void registerNetSteps();
+void registerScreenshotStep();
 
 struct DriverContext {
     GameSession& session;

@@ -27,7 +27,9 @@ constexpr double kMaxWaitForSeconds = 3600;
 constexpr int kMaxIncludeDepth = 16;
 int includeDepth = 0;
 
-const bool registered = [] {
+}  // namespace
+
+void registerNetSteps() {
     HeadlessDriver::addStep("waitFor", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_object() || !a.contains("path")) return "\"waitFor\" needs a \"path\"";
         double seconds = 10;
@@ -74,7 +76,4 @@ const bool registered = [] {
         --includeDepth;
         return err;
     });
-    return true;
-}();
-
-}  // namespace
+}

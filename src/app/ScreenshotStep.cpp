@@ -22,7 +22,9 @@ engine::render::Renderer& offscreen() {
     return *r;
 }
 
-const bool registered = [] {
+}  // namespace
+
+void registerScreenshotStep() {
     HeadlessDriver::addStep("screenshot", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_string() || a.get<std::string>().empty()) return "\"screenshot\" needs a file name";
         std::string path = ctx.resolveFile(a.get<std::string>());
@@ -38,7 +40,4 @@ const bool registered = [] {
         if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) return "cannot write " + path;
         return "";
     });
-    return true;
-}();
-
-}  // namespace
+}

@@ -40,7 +40,9 @@ void tap(DriverContext& ctx, engine::Vector2 p) {
     ctx.driver.frame();
 }
 
-const bool registered = [] {
+}  // namespace
+
+void registerTapSteps() {
     HeadlessDriver::addStep("tap", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_array() || a.size() != 2 || !a[0].is_number() || !a[1].is_number())
             return "\"tap\" needs [x, y] in screen pixels";
@@ -67,7 +69,4 @@ const bool registered = [] {
         tap(ctx, p);
         return "";
     });
-    return true;
-}();
-
-}  // namespace
+}

@@ -49,7 +49,9 @@ void tap(DriverContext& ctx, engine::Vector2 point) {
     ctx.driver.frame();
 }
 
-const bool registered = [] {
+}  // namespace
+
+void registerUiSteps() {
     HeadlessDriver::addStep("press", [](const json& arg, DriverContext& ctx) -> std::string {
         if (!arg.is_string()) return "\"press\" needs the path of a button";
         engine::GameObject* o = ctx.findObject(arg);
@@ -87,7 +89,4 @@ const bool registered = [] {
         if (ref && ref->isFocused()) return o->path() + " is still being edited after enter";
         return "";
     });
-    return true;
-}();
-
-}  // namespace
+}

@@ -2,9 +2,11 @@
 #include <iostream>
 #include <variant>
 
+#include "GameTypes.h"
 #include "app/FrontEnd.h"
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
+#include "platform/EngineTypes.h"
 
 int main(int argc, char** argv) {
     auto parsed = parseOptions(argc, argv);
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
+    engine::registerEngineTypes();
+    registerGameTypes();
+    registerDriverSteps();
     GameSession session;
     if (auto err = session.start(options); !err.empty()) {
         std::cerr << "error: " << err << "\n";

@@ -1,6 +1,7 @@
 #include "puzzle/Bird.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/audio/AudioSource.h"
@@ -19,8 +20,6 @@
 #include "puzzle/tutorialMission.h"
 #include "shell/main_manager.h"
 #include "shell/soundManager.h"
-
-ENGINE_REGISTER(Bird)
 
 void Bird::fields(engine::FieldVisitor& v) {
     v.field("tapSound", tapSound);
@@ -56,13 +55,19 @@ void Bird::setActiveState(state s) {
     }
 }
 
+namespace {
+// Below this a landed bird's turn into its heading no longer shows.
+constexpr float kSettledDegrees = 1e-3f;
+}  // namespace
+
 void Bird::Update() {
     const float dt = engine::Time::deltaTime;
     engine::Transform& t = transform();
     if (_activeState == state::flying && activeSlot) {
-        t.setPosition(engine::Vector3::MoveTowards(t.position(), getCorrectedSlotPosition(), speed * dt));
+        const engine::Vector3 target = getCorrectedSlotPosition();
+        t.setPosition(engine::Vector3::MoveTowards(t.position(), target, speed * dt));
         if (initialPlaced) rotateTowardsObject(activeSlot->transform());
-        if (getDistanceToActiveSlot() < 0.1f) {
+        if (engine::Vector3::Distance(t.position(), target) < 0.1f) {
             initialPlaced = true;
             setActiveState(state::touchDown);
         }
@@ -82,10 +87,13 @@ void Bird::Update() {
         Branch* branch = activeSlot ? activeSlot->getBranch() : nullptr;
         float heading = branch && branch->m_side == Branch::side::left ? 270.0f : 90.0f;
         engine::Vector3 e = t.eulerAngles();
+        float pitch = engine::Mathf::DeltaAngle(e.x, 0);
+        float turn = engine::Mathf::DeltaAngle(e.y, heading);
+        // Settled into its heading: nothing left to ease.
+        if (std::abs(pitch) < kSettledDegrees && std::abs(turn) < kSettledDegrees) return;
         float c3 = engine::Mathf::Clamp01(3 * dt);
         float c2 = engine::Mathf::Clamp01(2 * dt);
-        t.setEulerAngles({e.x + c3 * engine::Mathf::DeltaAngle(e.x, 0),
-                          e.y + c2 * engine::Mathf::DeltaAngle(e.y, heading), e.z});
+        t.setEulerAngles({e.x + c3 * pitch, e.y + c2 * turn, e.z});
     }
 }
 

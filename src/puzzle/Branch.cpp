@@ -13,8 +13,6 @@
 #include "puzzle/savedProgress.h"
 #include "services/RemoteConfig.h"
 
-ENGINE_REGISTER(Branch)
-
 void Branch::fields(engine::FieldVisitor& v) {
     v.field("meshCollider", meshCollider);
     v.field("branchIndex", branchIndex);

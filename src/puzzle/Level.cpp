@@ -12,8 +12,6 @@
 #include "puzzle/landingSlot.h"
 #include "shell/ui_manager.h"
 
-ENGINE_REGISTER(Level)
-
 void Level::fields(engine::FieldVisitor& v) {
     v.field("rightTree", rightTree);
     v.field("leftTree", leftTree);

@@ -3,8 +3,6 @@
 #include "platform/core/GameObject.h"
 #include "puzzle/Branch.h"
 
-ENGINE_REGISTER(Tree)
-
 void Tree::fields(engine::FieldVisitor& v) {
     v.field("branches", branches);
 }

@@ -7,8 +7,6 @@
 #include "puzzle/gameManager.h"
 #include "puzzle/savedProgress.h"
 
-ENGINE_REGISTER(combo_manager)
-
 void combo_manager::fields(engine::FieldVisitor& v) {
     v.field("correctTimes", static_cast<std::vector<float>&>(correctTimes));
     v.field("nullTaps", nullTaps);

@@ -36,8 +36,6 @@
 #include "shell/soundManager.h"
 #include "shell/ui_manager.h"
 
-ENGINE_REGISTER(gameManager)
-
 void gameManager::fields(engine::FieldVisitor& v) {
     v.field("GameModes", GameModes);
     if (v.mode() == engine::FieldVisitor::Mode::Write && ActiveGameMode)
@@ -665,6 +663,6 @@ tutorialManager* gameManager::gamePlayTutorial() const {
 }
 
 tutorialMission* gameManager::isTutorialActive() const {
-    tutorialManager* tm = engine::FindObjectOfType<tutorialManager>();
-    return tm ? tm->activeMission.get() : nullptr;
+    tutorialManager* tm = tutorialManager::Instance();
+    return tm && tm->gameObject().activeInHierarchy() ? tm->activeMission.get() : nullptr;
 }

@@ -5,8 +5,6 @@
 #include "platform/core/Random.h"
 #include "puzzle/Bird.h"
 
-ENGINE_REGISTER(inventoryManager)
-
 void inventoryManager::fields(engine::FieldVisitor& v) {
     v.field("allBirds", allBirds);
 }

@@ -5,8 +5,6 @@
 #include "puzzle/Bird.h"
 #include "puzzle/Branch.h"
 
-ENGINE_REGISTER(landingSlot)
-
 void landingSlot::fields(engine::FieldVisitor& v) {
     v.field("rootBranch", rootBranch);
     v.field("index", index);

@@ -5,8 +5,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
 
-ENGINE_REGISTER(scoreUI)
-
 void scoreUI::fields(engine::FieldVisitor& v) {
     v.field("comboText", comboText);
     v.field("scoreText", scoreText);

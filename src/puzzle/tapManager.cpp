@@ -14,8 +14,6 @@
 #include "puzzle/tutorialMission.h"
 #include "shell/ui_manager.h"
 
-ENGINE_REGISTER(tapManager)
-
 void tapManager::fields(engine::FieldVisitor& v) {
     v.field("selectedBirds", selectedBirds);
 }

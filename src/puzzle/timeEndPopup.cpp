@@ -3,8 +3,6 @@
 #include "platform/core/GameObject.h"
 #include "puzzle/gameManager.h"
 
-ENGINE_REGISTER(timeEndPopup)
-
 void timeEndPopup::restartPressed() {
     if (gameManager* gm = gameManager::Instance()) gm->nextLevelButtonAction();
     gameObject().SetActive(false);

@@ -9,8 +9,6 @@
 #include "shell/main_manager.h"
 #include "shell/popupMessage.h"
 
-ENGINE_REGISTER(tutorialManager)
-
 void tutorialManager::fields(engine::FieldVisitor& v) {
     v.field("isCompleted", isCompleted);
     v.field("tutorialName", tutorialName);

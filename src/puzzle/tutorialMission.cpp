@@ -8,8 +8,6 @@
 #include "puzzle/tutorialManager.h"
 #include "shell/popupMessage.h"
 
-ENGINE_REGISTER(tutorialMission)
-
 void tutorialMission::fields(engine::FieldVisitor& v) {
     v.field("popupMessage", popupMessage);
     v.field("popupString", popupString);

@@ -11,8 +11,6 @@
 #include "ranked/RowList.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(DetailsPopupUI)
-
 void DetailsPopupUI::fields(engine::FieldVisitor& v) {
     v.field("exampleGameRankUserItemUI", exampleGameRankUserItemUI);
     v.field("title", title);

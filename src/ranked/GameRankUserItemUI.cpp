@@ -9,8 +9,6 @@
 #include "platform/ui/Tween.h"
 #include "ranked/RankManager.h"
 
-ENGINE_REGISTER(GameRankUserItemUI)
-
 void GameRankUserItemUI::fields(engine::FieldVisitor& v) {
     v.field("rank", rank);
     v.field("username", username);

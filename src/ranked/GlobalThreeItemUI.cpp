@@ -3,8 +3,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-ENGINE_REGISTER(GlobalThreeItemUI)
-
 void GlobalThreeItemUI::fields(engine::FieldVisitor& v) {
     v.field("flag", flag);
     v.field("username", username);

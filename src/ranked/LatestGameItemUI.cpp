@@ -11,8 +11,6 @@
 #include "ranked/LatestGamesUI.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(LatestGameItemUI)
-
 void LatestGameItemUI::fields(engine::FieldVisitor& v) {
     v.field("level", level);
     v.field("rank", rank);

@@ -6,8 +6,6 @@
 #include "ranked/RankManager.h"
 #include "ranked/RowList.h"
 
-ENGINE_REGISTER(LatestGamesUI)
-
 void LatestGamesUI::fields(engine::FieldVisitor& v) {
     v.field("exampleLatestGameItemUI", exampleLatestGameItemUI);
     v.field("popup", popup);

@@ -15,8 +15,6 @@
 #include "server/RestAPI.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(NameChangeManager)
-
 engine::Event<> NameChangeManager::OnRegisterCompleted;
 engine::Event<> NameChangeManager::OnRegisterFailed;
 

@@ -9,8 +9,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-ENGINE_REGISTER(RankItemUI)
-
 void RankItemUI::fields(engine::FieldVisitor& v) {
     v.field("username", username);
     v.field("score", score);

@@ -6,8 +6,6 @@
 #include "ranked/RowList.h"
 #include "ranked/TopRankItemUI.h"
 
-ENGINE_REGISTER(RankListUI)
-
 void RankListUI::fields(engine::FieldVisitor& v) {
     v.field("exampleRankItemUI", exampleRankItemUI);
     v.field("topRankItems", topRankItems);

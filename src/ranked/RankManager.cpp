@@ -8,8 +8,6 @@
 #include "server/RestAPI.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(RankManager)
-
 engine::Event<> RankManager::OnGlobalThreeListUpdated;
 engine::Event<> RankManager::OnLatestGamesUpdated;
 engine::Event<> RankManager::OnGameRankUsersUpdated;

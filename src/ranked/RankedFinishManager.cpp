@@ -18,8 +18,6 @@
 #include "shell/animatedNumber.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(RankedFinishManager)
-
 void RankedFinishManager::fields(engine::FieldVisitor& v) {
     v.field("rank", rank);
     v.field("totalPlayers", totalPlayers);

@@ -3,8 +3,6 @@
 #include "platform/ui/Text.h"
 #include "ranked/RankItemUI.h"
 
-ENGINE_REGISTER(TopRankItemUI)
-
 void TopRankItemUI::fields(engine::FieldVisitor& v) {
     v.field("username", username);
     v.field("score", score);

@@ -18,8 +18,6 @@
 #include "server/RankUI.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(RestAPI)
-
 engine::Event<> RestAPI::OnRankUpdated;
 engine::Event<> RestAPI::OnRankError;
 

@@ -10,8 +10,6 @@
 #include "server/RestAPI.h"
 #include "shell/main_manager.h"
 
-ENGINE_REGISTER(SocketManager)
-
 engine::Event<> SocketManager::OnSocketGameEnd;
 
 SocketManager::~SocketManager() = default;

@@ -10,8 +10,6 @@
 #include "shell/main_manager.h"
 #include "shell/ui_manager.h"
 
-ENGINE_REGISTER(AdsManager)
-
 using engine::Log;
 using engine::Subscription;
 using engine::ads::AdError;

@@ -4,8 +4,6 @@
 #include "platform/sdk/analytics/Analytics.h"
 #include "puzzle/gameManager.h"
 
-ENGINE_REGISTER(EventLogger)
-
 using engine::EventAnalytics;
 
 void EventLogger::Awake() {

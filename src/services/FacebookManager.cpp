@@ -4,8 +4,6 @@
 #include "platform/core/Time.h"
 #include "platform/sdk/social/SocialSdk.h"
 
-ENGINE_REGISTER(FacebookManager)
-
 using engine::SocialSdk;
 
 void FacebookManager::Awake() {

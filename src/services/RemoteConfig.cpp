@@ -7,8 +7,6 @@
 #include "platform/core/Scene.h"
 #include "platform/sdk/gameservices/GameServices.h"
 
-ENGINE_REGISTER(RemoteConfig)
-
 using engine::gameservices::ConfigOrigin;
 using engine::gameservices::RemoteConfigService;
 

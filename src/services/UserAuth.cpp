@@ -7,8 +7,6 @@
 #include "platform/ui/Tween.h"
 #include "services/RemoteConfig.h"
 
-ENGINE_REGISTER(UserAuth)
-
 using namespace engine::gameservices;
 
 void UserAuth::Awake() {

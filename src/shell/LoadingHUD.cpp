@@ -3,8 +3,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
 
-ENGINE_REGISTER(LoadingHUD)
-
 void LoadingHUD::fields(engine::FieldVisitor& v) {
     v.field("VerStack", VerStack);
     v.field("statusText", statusText);

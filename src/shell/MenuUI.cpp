@@ -1,3 +1,1 @@
 #include "shell/MenuUI.h"
-
-ENGINE_REGISTER(MenuUI)

@@ -2,8 +2,6 @@
 
 #include "shell/animatedNumber.h"
 
-ENGINE_REGISTER(NumberCounterUpdater)
-
 void NumberCounterUpdater::fields(engine::FieldVisitor& v) {
     v.field("numberText", numberText);
     v.method("SetValue", [this] { SetValue(); });

@@ -1,3 +1,1 @@
 #include "shell/alertManager.h"
-
-ENGINE_REGISTER(alertManager)

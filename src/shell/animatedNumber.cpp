@@ -7,8 +7,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
 
-ENGINE_REGISTER(animatedNumber)
-
 void animatedNumber::fields(engine::FieldVisitor& v) {
     v.field("Text", Text);
     v.field("CountFPS", CountFPS);

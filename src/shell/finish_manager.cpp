@@ -15,8 +15,6 @@
 #include "shell/GradeBadge.h"
 #include "shell/animatedNumber.h"
 
-ENGINE_REGISTER(finish_manager)
-
 void finish_manager::fields(engine::FieldVisitor& v) {
     v.field("activeLevelText", activeLevelText);
     v.field("isTutorialCompletePopup", isTutorialCompletePopup);

@@ -22,8 +22,6 @@
 #include "shell/popupMessage.h"
 #include "shell/soundManager.h"
 
-ENGINE_REGISTER(main_manager)
-
 engine::ActionQueue main_manager::RunOnMainThread;
 engine::Event<> main_manager::OnReturnHome;
 

@@ -8,8 +8,6 @@
 #include "puzzle/gameManager.h"
 #include "puzzle/savedProgress.h"
 
-ENGINE_REGISTER(pauseManager)
-
 void pauseManager::fields(engine::FieldVisitor& v) {
     v.field("shineRateEffect", shineRateEffect);
     v.method("continuePressed", [this] { continuePressed(); });

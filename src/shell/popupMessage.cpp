@@ -2,8 +2,6 @@
 
 #include "platform/ui/Text.h"
 
-ENGINE_REGISTER(popupMessage)
-
 void popupMessage::fields(engine::FieldVisitor& v) {
     v.field("desc", desc);
 }

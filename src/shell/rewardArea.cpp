@@ -4,8 +4,6 @@
 #include "platform/ui/Animator.h"
 #include "shell/animatedNumber.h"
 
-ENGINE_REGISTER(rewardArea)
-
 void rewardArea::fields(engine::FieldVisitor& v) {
     v.field("anim", anim);
     v.field("goldText", goldText);

@@ -5,8 +5,6 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 
-ENGINE_REGISTER(soundManager)
-
 void soundManager::fields(engine::FieldVisitor& v) {
     v.field("audio_source", audio_source);
     v.field("correct_sounds", correct_sounds);

@@ -10,8 +10,6 @@
 #include "puzzle/savedProgress.h"
 #include "ranked/RankedFinishManager.h"
 
-ENGINE_REGISTER(ui_manager)
-
 void ui_manager::fields(engine::FieldVisitor& v) {
     v.field("branchButton", branchButton);
     v.field("shuffleButton", shuffleButton);

@@ -32,11 +32,10 @@ class TapRecorder : public Component {
             log.push_back("-");
     }
 };
-ENGINE_REGISTER(TapRecorder)
-
 class TapSteps : public ::testing::Test {
   protected:
     void SetUp() override {
+        engine::ComponentRegistry::add<TapRecorder>();
         TapRecorder::log.clear();
         TapRecorder::presses = 0;
         dataDir = std::filesystem::temp_directory_path() / ("tapsteps-" + std::to_string(::getpid()));

@@ -19,14 +19,6 @@ std::unique_ptr<AudioBackend>& current() {
 
 void install(std::unique_ptr<AudioBackend> b);
 
-// Headless runs list their sounds in every dump from the first frame on, even before any has played.
-const bool recordsFromTheStart = [] {
-    Scene::registerSystemInstaller([](Scene&) {
-        if (Application::isHeadless) Audio::backend();
-    });
-    return true;
-}();
-
 void install(std::unique_ptr<AudioBackend> b) {
     current() = std::move(b);
     if (Audio::recording())

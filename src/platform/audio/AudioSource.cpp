@@ -9,8 +9,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(AudioSource)
-
 void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -81,6 +83,16 @@ bool Component::callMethod(const std::string& method) {
     return true;
 }
 
+ComponentTypeId newComponentTypeId() {
+    static ComponentTypeId next = 0;
+    return next++;
+}
+
+ComponentClass& componentClassOf(const std::type_info& type) {
+    static std::unordered_map<std::type_index, ComponentClass> classes;
+    return classes[std::type_index(type)];
+}
+
 namespace {
 std::map<std::string, ComponentRegistry::Factory>& registry() {
     static std::map<std::string, ComponentRegistry::Factory> r;
@@ -89,12 +101,17 @@ std::map<std::string, ComponentRegistry::Factory>& registry() {
 }  // namespace
 
 void ComponentRegistry::add(const std::string& name, Factory f) {
-    registry()[name] = std::move(f);
+    registry()[name] = f;
 }
-Component* ComponentRegistry::create(const std::string& name) {
+std::unique_ptr<Component> ComponentRegistry::create(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second();
 }
+std::unique_ptr<Component> ComponentRegistry::createLike(const Component& c) {
+    if (c.class_ && c.class_->make) return c.class_->make();
+    return create(c.typeName());
+}
+
 bool ComponentRegistry::has(const std::string& name) {
     return registry().count(name) > 0;
 }

@@ -3,7 +3,11 @@
 // method name and step sequences.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
@@ -14,6 +18,24 @@ namespace engine {
 class GameObject;
 class Transform;
 class Scene;
+
+// Lookups by type go through an integer id per class asked for: whether a concrete class is one of
+// them is found once (by dynamic_cast) and then read from that class's table.
+using ComponentTypeId = uint32_t;
+ComponentTypeId newComponentTypeId();
+template <class T>
+ComponentTypeId componentTypeId() {
+    static const ComponentTypeId id = newComponentTypeId();
+    return id;
+}
+class Component;
+struct ComponentClass {
+    enum Answer : uint8_t { Unknown, Yes, No };
+    std::vector<Answer> isA;                         // by type id
+    std::unique_ptr<Component> (*make)() = nullptr;  // once the registry has made one
+};
+// The table of a concrete class.
+ComponentClass& componentClassOf(const std::type_info& type);
 
 class Component : public Object {
   public:
@@ -44,6 +66,10 @@ class Component : public Object {
     bool isActiveAndEnabled() const;
     bool destroyPending() const { return destroyPending_; }
 
+    // This component as a T (its own class or a base of it), or null.
+    template <class T>
+    T* as();
+
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -70,24 +96,63 @@ class Component : public Object {
   private:
     friend class GameObject;
     friend class Scene;
+    friend class Transform;
+    friend class ComponentRegistry;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyPending_ = false;
+    ComponentClass* class_ = nullptr;
     std::map<std::string, std::function<void()>>* methods_ = nullptr;
     void collectMethods();
 };
 
-// Component type registry for scene files: ENGINE_COMPONENT(Name) in the class body,
-// ENGINE_REGISTER(Name) once in its .cpp.
+template <class T>
+T* Component::as() {
+    static_assert(std::is_base_of_v<Component, T>);
+    if constexpr (std::is_same_v<T, Component>) {
+        return this;
+    } else {
+        ComponentTypeId id = componentTypeId<T>();
+        if (!class_) class_ = &componentClassOf(typeid(*this));
+        auto& table = class_->isA;
+        if (id >= table.size()) table.resize(id + 1, ComponentClass::Unknown);
+        auto& answer = table[id];
+        if (answer == ComponentClass::Unknown)
+            answer = dynamic_cast<T*>(this) ? ComponentClass::Yes : ComponentClass::No;
+        return answer == ComponentClass::Yes ? static_cast<T*>(this) : nullptr;
+    }
+}
+
+// Component types by name, for scene files and cloning: ENGINE_COMPONENT(Name) in the class body, and
+// one ComponentRegistry::add<Name>() in the registration call of its library (registerEngineTypes(),
+// registerGameTypes()).
 class ComponentRegistry {
   public:
-    using Factory = std::function<Component*()>;
+    using Factory = std::unique_ptr<Component> (*)();
+    template <class T>
+    static void add() {
+        add(T::kTypeName, &make<T>);
+    }
     static void add(const std::string& name, Factory f);
-    static Component* create(const std::string& name);
+    static std::unique_ptr<Component> create(const std::string& name);
+    // One more of the component's class, as for a clone.
+    static std::unique_ptr<Component> createLike(const Component& c);
     static bool has(const std::string& name);
+
+    template <class T>
+    static std::unique_ptr<Component> make() {
+        static ComponentClass& cls = []() -> ComponentClass& {
+            ComponentClass& c = componentClassOf(typeid(T));
+            c.make = &make<T>;
+            return c;
+        }();
+        auto made = std::make_unique<T>();
+        made->class_ = &cls;
+        return made;
+    }
 };
 
 #define ENGINE_COMPONENT(Name)                      \
@@ -95,15 +160,6 @@ class ComponentRegistry {
     static constexpr const char* kTypeName = #Name; \
     const char* typeName() const override {         \
         return kTypeName;                           \
-    }
-
-#define ENGINE_REGISTER(Name)                                                                           \
-    namespace {                                                                                         \
-    const bool registered_##Name = [] {                                                                 \
-        ::engine::ComponentRegistry::add(#Name,                                                         \
-                                         [] { return static_cast<::engine::Component*>(new Name()); }); \
-        return true;                                                                                    \
-    }();                                                                                                \
     }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // its methods callable by name with `v.method("updateTime", [this] { updateTime(); })`.
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -76,6 +77,22 @@ concept JsonField = requires(const T& c, T& m, const json& j) {
     { m.fromJson(j) } -> std::convertible_to<bool>;
 };
 
+// Cloning without JSON: the original's fields are collected, then the clone's copied from them by name,
+// with references into the cloned subtree pointed at the clone (`CloneMap`).
+class CloneMap {
+  public:
+    virtual ~CloneMap() = default;
+    // The clone of an object or component of the cloned subtree; others as they are.
+    virtual GameObject* object(GameObject* original) const = 0;
+    virtual Component* component(Component* original) const = 0;
+};
+
+struct CollectedField {
+    const char* name;
+    const void* kind;  // one address per field type
+    void* value;
+};
+
 // How references are written and read. The scene loader resolves paths, cloning remaps ids, the dump
 // writes id and path.
 class RefContext {
@@ -95,13 +112,28 @@ class FieldVisitor {
 
     FieldVisitor(Mode mode, json& data, RefContext* refs) : mode_(mode), data_(data), refs_(refs) {}
     explicit FieldVisitor(MethodSink sink) : mode_(Mode::Methods), data_(scratch_), sink_(std::move(sink)) {}
+    // Cloning: collects the original's fields into `out`...
+    explicit FieldVisitor(std::vector<CollectedField>& out)
+        : mode_(Mode::Write), pass_(Pass::Collect), data_(scratch_), collected_(&out) {}
+    // ...then fills the clone's from them.
+    FieldVisitor(std::vector<CollectedField>& from, const CloneMap& map)
+        : mode_(Mode::Read), pass_(Pass::Copy), data_(scratch_), collected_(&from), map_(&map) {}
 
+    // Cloning collects as Write and copies as Read, so a list that asks sees the same as for JSON.
     Mode mode() const { return mode_; }
     RefContext* refs() const { return refs_; }
 
     template <class T>
     void field(const char* name, T& value) {
-        if (mode_ == Mode::Write) {
+        if (pass_ == Pass::Collect) {
+            collected_->push_back({name, kindOf<T>(), &value});
+        } else if (pass_ == Pass::Copy) {
+            if (const T* original = collectedAs<T>(name)) copy(*original, value);
+        } else if (pass_ == Pass::Remap) {
+            remap(value);
+        } else if (pass_ == Pass::Probe) {
+            holdsRefs_ = holdsRefs_ || holdsRefs<T>();
+        } else if (mode_ == Mode::Write) {
             data_[name] = write(value);
         } else if (mode_ == Mode::Read && data_.is_object()) {
             auto it = data_.find(name);
@@ -116,7 +148,6 @@ class FieldVisitor {
 
     // Problems met while reading (wrong kinds, unknown enum names, unresolved references).
     const std::vector<std::string>& errors() const { return errors_; }
-    void addError(std::string e) { errors_.push_back(std::move(e)); }
 
     template <class T>
     json write(const T& v);
@@ -124,12 +155,36 @@ class FieldVisitor {
     void read(const json& j, T& v, const std::string& name);
 
   private:
+    enum class Pass { None, Collect, Copy, Remap, Probe };
+    FieldVisitor(Pass pass, const CloneMap* map)
+        : mode_(Mode::Read), pass_(pass), data_(scratch_), map_(map) {}
+
+    template <class T>
+    static const void* kindOf() {
+        static const char kind = 0;
+        return &kind;
+    }
+    template <class T>
+    const T* collectedAs(const char* name);
+    // Whether values of the type can hold references (records are asked once, on a default value).
+    template <class T>
+    static bool holdsRefs();
+    template <class T>
+    void copy(const T& original, T& clone);
+    template <class T>
+    void remap(T& v);
+
     Mode mode_;
+    Pass pass_ = Pass::None;
     json& data_;
     RefContext* refs_ = nullptr;
     json scratch_;
     MethodSink sink_;
     std::vector<std::string> errors_;
+    std::vector<CollectedField>* collected_ = nullptr;
+    size_t cursor_ = 0;
+    const CloneMap* map_ = nullptr;
+    bool holdsRefs_ = false;
 };
 
 namespace fields_detail {
@@ -330,6 +385,89 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
         for (auto& e : sub.errors()) errors_.push_back(name + "." + e);
     } else {
         static_assert(alwaysFalse<T>, "field kind not supported");
+    }
+}
+
+namespace fields_detail {
+// Deferred to the point of use, where Component is complete.
+template <class Target, class C>
+Target* asTarget(C* c) {
+    return c ? c->template as<Target>() : nullptr;
+}
+}  // namespace fields_detail
+
+template <class T>
+const T* FieldVisitor::collectedAs(const char* name) {
+    // The two lists come from the same class, so they match in order unless a list depends on state.
+    auto& list = *collected_;
+    auto matches = [&](const CollectedField& f) {
+        return f.kind == kindOf<T>() && (f.name == name || std::strcmp(f.name, name) == 0);
+    };
+    if (cursor_ < list.size() && matches(list[cursor_])) return static_cast<const T*>(list[cursor_++].value);
+    for (auto& f : list)
+        if (matches(f)) return static_cast<const T*>(f.value);
+    return nullptr;
+}
+
+template <class T>
+bool FieldVisitor::holdsRefs() {
+    using namespace fields_detail;
+    if constexpr (IsRef<T>::value) {
+        return true;
+    } else if constexpr (IsVector<T>::value) {
+        return holdsRefs<typename IsVector<T>::type>();
+    } else if constexpr (IsDictionary<T>::value) {
+        return holdsRefs<typename IsDictionary<T>::key_type>() ||
+               holdsRefs<typename IsDictionary<T>::mapped_type>();
+    } else if constexpr (IsStdMap<T>::value) {
+        return holdsRefs<typename IsStdMap<T>::mapped_type>();
+    } else if constexpr (Record<T> && !JsonField<T>) {
+        enum State { Unknown, Asking, Yes, No };
+        static State state = Unknown;
+        if (state == Unknown) {
+            state = Asking;  // a record that holds itself adds nothing while it is asked
+            T probe{};
+            FieldVisitor v(Pass::Probe, nullptr);
+            probe.fields(v);
+            state = v.holdsRefs_ ? Yes : No;
+        }
+        return state == Yes;
+    } else {
+        return false;
+    }
+}
+
+template <class T>
+void FieldVisitor::copy(const T& original, T& clone) {
+    clone = original;
+    if (holdsRefs<T>()) remap(clone);
+}
+
+template <class T>
+void FieldVisitor::remap(T& v) {
+    using namespace fields_detail;
+    if constexpr (IsRef<T>::value) {
+        using Target = typename IsRef<T>::type;
+        if (!v) return;
+        if constexpr (std::is_same_v<Target, GameObject>) {
+            v = map_->object(v.get());
+        } else {
+            v = asTarget<Target>(map_->component(v.get()));
+        }
+    } else if constexpr (IsVector<T>::value) {
+        if (holdsRefs<typename IsVector<T>::type>())
+            for (auto& e : v) remap(e);
+    } else if constexpr (IsDictionary<T>::value) {
+        for (auto& [k, val] : v.entries) {
+            remap(k);
+            remap(val);
+        }
+    } else if constexpr (IsStdMap<T>::value) {
+        for (auto& [k, val] : v) remap(val);
+    } else if constexpr (Record<T> && !JsonField<T>) {
+        if (!holdsRefs<T>()) return;
+        FieldVisitor sub(Pass::Remap, map_);
+        v.fields(sub);
     }
 }
 

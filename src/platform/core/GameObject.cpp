@@ -36,7 +36,7 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::addComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
-    if (auto* t = dynamic_cast<Transform*>(raw)) {
+    if (auto* t = raw->as<Transform>()) {
         if (!transform_) {
             transform_ = t;
             components_.insert(components_.begin(), std::move(c));

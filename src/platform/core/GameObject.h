@@ -35,8 +35,11 @@ class GameObject : public Object {
 
     template <class T>
     T* AddComponent() {
-        auto* c = new T();
-        addComponent(std::unique_ptr<Component>(c));
+        static ComponentClass& cls = componentClassOf(typeid(T));
+        auto owned = std::make_unique<T>();
+        T* c = owned.get();
+        c->class_ = &cls;
+        addComponent(std::move(owned));
         return c;
     }
     Component* addComponent(std::unique_ptr<Component> c);
@@ -44,14 +47,16 @@ class GameObject : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+            if (!c->destroyPending_)
+                if (auto* t = c->template as<T>()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+            if (!c->destroyPending_)
+                if (auto* t = c->template as<T>()) out.push_back(t);
         return out;
     }
     // This object and its descendants, depth first.

@@ -56,7 +56,9 @@ void Log::write(Level level, std::string_view line) {
     if (echo) std::fprintf(stderr, "%s%.*s\n", prefix, int(line.size()), line.data());
     if (logFile) {
         int n = std::fprintf(logFile, "%s%.*s\n", prefix, int(line.size()), line.data());
-        std::fflush(logFile);
+        // Info lines go out in blocks (and at exit); a warning or an error, with everything before it, at
+        // once, so a crash after it cannot lose it.
+        if (level != Level::Info) std::fflush(logFile);
         if (n > 0) logBytes += size_t(n);
         rotateIfFull();
     }

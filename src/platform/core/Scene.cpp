@@ -13,9 +13,13 @@ GameObject* findRootPath(const std::vector<std::unique_ptr<GameObject>>& roots, 
 namespace {
 Scene* currentScene = nullptr;
 
-std::vector<std::function<void(Scene&)>>& installers() {
-    static std::vector<std::function<void(Scene&)>> list;
-    return list;
+Scene::SystemInstaller systemInstaller = nullptr;
+
+// The first component of an object: a Transform, or a registered kind of one (the UI's RectTransform).
+std::unique_ptr<Component> makeTransform(const std::string& type) {
+    if (type != Transform::kTypeName)
+        if (auto t = ComponentRegistry::create(type); dynamic_cast<Transform*>(t.get())) return t;
+    return std::make_unique<Transform>();
 }
 
 // The object itself and its descendants; with activeSelfOnly, switched-off descendants (and theirs) are
@@ -33,11 +37,11 @@ Scene::Scene() : previous_(currentScene) {
     Time::timeAsDouble = Time::unscaledTimeAsDouble = 0;
     Time::timeScale = 1;
     Time::frameCount = 0;
-    for (auto& install : installers()) install(*this);
+    if (systemInstaller) systemInstaller(*this);
 }
 
-void Scene::registerSystemInstaller(std::function<void(Scene&)> installer) {
-    installers().push_back(std::move(installer));
+void Scene::setSystemInstaller(SystemInstaller installer) {
+    systemInstaller = installer;
 }
 
 Scene::~Scene() {
@@ -84,19 +88,8 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent,
     auto obj = std::make_unique<GameObject>(name);
     GameObject* raw = obj.get();
     raw->scene_ = this;
-    Component* t = ComponentRegistry::create(transformType);
-    if (!dynamic_cast<Transform*>(t)) {
-        delete t;
-        t = ComponentRegistry::create("Transform");
-    }
-    raw->addComponent(std::unique_ptr<Component>(t));
-    raw->parent_ = parent;
-    bool was = parent ? parent->activeInHierarchy() : true;
-    (void)was;
-    if (parent)
-        parent->children_.push_back(std::move(obj));
-    else
-        roots_.push_back(std::move(obj));
+    raw->addComponent(makeTransform(transformType));
+    attach(std::move(obj), parent);
     registerObject(raw);
     // A new object is active; under an active parent it comes into being active.
     if (raw->activeInHierarchy()) onActivationChanged(*raw, false);
@@ -108,12 +101,7 @@ GameObject* Scene::createTemplate(const std::string& name, const std::string& tr
     GameObject* raw = obj.get();
     raw->scene_ = this;
     raw->templateRoot_ = true;
-    Component* t = ComponentRegistry::create(transformType);
-    if (!dynamic_cast<Transform*>(t)) {
-        delete t;
-        t = ComponentRegistry::create("Transform");
-    }
-    raw->addComponent(std::unique_ptr<Component>(t));
+    raw->addComponent(makeTransform(transformType));
     templates_[name] = std::move(obj);
     registerObject(raw);
     return raw;
@@ -220,6 +208,7 @@ void Scene::deactivateSubtree(GameObject& obj) {
 }
 
 void Scene::onActivationChanged(GameObject& obj, bool wasActive) {
+    frameListStale_ = true;
     if (building() || obj.isTemplate()) return;
     bool now = obj.activeInHierarchy();
     if (now == wasActive) return;
@@ -230,11 +219,13 @@ void Scene::onActivationChanged(GameObject& obj, bool wasActive) {
 }
 
 void Scene::componentAdded(Component& c) {
+    frameListStale_ = true;
     if (building() || c.gameObject().isTemplate()) return;
     if (c.gameObject().activeInHierarchy()) activateComponent(c);
 }
 
 void Scene::componentEnabledChanged(Component& c) {
+    frameListStale_ = true;
     if (building() || !c.awoken_ || !c.gameObject().activeInHierarchy()) return;
     if (c.enabled_ && !c.enableCalled_) {
         c.enableCalled_ = true;
@@ -254,98 +245,45 @@ void Scene::endBuild() {
     }
 }
 
-// ---- cloning ----
+// ---- hierarchy ----
 
-namespace {
-// Writes references as instance ids; reads them back through the original-to-clone map.
-class CloneRefs : public RefContext {
-  public:
-    CloneRefs(Scene& s, const std::map<const GameObject*, GameObject*>& m) : scene_(s), map_(m) {}
-    json writeObject(const GameObject* t) override { return json{{"id", t->instanceId()}}; }
-    json writeComponent(const Component* t) override {
-        const GameObject& o = t->gameObject();
-        int index = 0;
-        for (size_t i = 0; i < o.components().size(); ++i)
-            if (o.components()[i].get() == t) index = int(i);
-        return json{{"id", o.instanceId()}, {"component", index}};
-    }
-    GameObject* readObject(const json& j) override {
-        GameObject* o = scene_.findById(j.value("id", uint64_t(0)));
-        if (!o) return nullptr;
-        auto it = map_.find(o);
-        return it == map_.end() ? o : it->second;
-    }
-    Component* readComponent(const json& j, const std::function<bool(Component*)>&) override {
-        GameObject* o = readObject(j);
-        size_t index = j.value("component", size_t(0));
-        if (!o || index >= o->components().size()) return nullptr;
-        return o->components()[index].get();
-    }
-
-  private:
-    Scene& scene_;
-    const std::map<const GameObject*, GameObject*>& map_;
-};
-
-void cloneStructure(Scene& scene, const GameObject& src, GameObject* parent,
-                    std::map<const GameObject*, GameObject*>& map,
-                    std::vector<std::pair<Component*, Component*>>& pairs) {
-    GameObject* dst = scene.createObject(src.name, parent, src.components()[0]->typeName());
-    dst->tag = src.tag;
-    dst->SetActive(src.activeSelf());
-    map[&src] = dst;
-    pairs.emplace_back(src.components()[0].get(), dst->components()[0].get());
-    for (size_t i = 1; i < src.components().size(); ++i) {
-        Component* sc = src.components()[i].get();
-        Component* dc = ComponentRegistry::create(sc->typeName());
-        if (!dc) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
-        dc->setEnabled(sc->enabled());
-        dst->addComponent(std::unique_ptr<Component>(dc));
-        pairs.emplace_back(sc, dc);
-    }
-    for (auto& ch : src.children()) cloneStructure(scene, *ch, dst, map, pairs);
-}
-}  // namespace
-
-GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
-    return instantiate(original, parent, nullptr);
+std::vector<std::unique_ptr<GameObject>>& Scene::siblingsOf(GameObject& o) {
+    return o.parent_ ? o.parent_->children_ : roots_;
 }
 
-GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
-                               GameObject* parent) {
-    std::pair<Vector3, Quaternion> placement{position, rotation};
-    return instantiate(original, parent, &placement);
+int Scene::siblingIndex(const GameObject& o) const {
+    const auto& list = o.parent_ ? o.parent_->children_ : roots_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &o) return int(i);
+    return 0;
 }
 
-GameObject* Scene::instantiate(const GameObject& original, GameObject* parent,
-                               const std::pair<Vector3, Quaternion>* placement) {
-    // Without a parent the clone keeps the original's world placement; under one, its local values.
-    std::pair<Vector3, Quaternion> world{original.transform().position(), original.transform().rotation()};
-    if (!placement && !parent) placement = &world;
-    GameObject* clone = nullptr;
-    beginBuild();
-    try {
-        std::map<const GameObject*, GameObject*> map;
-        std::vector<std::pair<Component*, Component*>> pairs;
-        cloneStructure(*this, original, parent, map, pairs);
-        clone = map[&original];
-        CloneRefs refs(*this, map);
-        for (auto& [src, dst] : pairs) {
-            json data = json::object();
-            FieldVisitor w(FieldVisitor::Mode::Write, data, &refs);
-            src->fields(w);
-            FieldVisitor r(FieldVisitor::Mode::Read, data, &refs);
-            dst->fields(r);
+std::unique_ptr<GameObject> Scene::detach(GameObject& o) {
+    frameListStale_ = true;
+    auto& list = siblingsOf(o);
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &o) {
+            auto owned = std::move(*it);
+            list.erase(it);
+            return owned;
         }
-        clone->name = original.name + "(Clone)";
-        if (placement) clone->transform().SetPositionAndRotation(placement->first, placement->second);
-    } catch (...) {
-        --building_;
-        throw;
-    }
-    --building_;
-    if (!building() && clone->activeInHierarchy()) activateSubtree(*clone);
-    return clone;
+    return nullptr;
+}
+
+void Scene::attach(std::unique_ptr<GameObject> o, GameObject* parent, int index) {
+    frameListStale_ = true;
+    o->parent_ = parent;
+    auto& list = siblingsOf(*o);
+    index = index < 0 ? int(list.size()) : std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, std::move(o));
+}
+
+void Scene::reparent(GameObject& o, GameObject* parent) {
+    if (auto owned = detach(o)) attach(std::move(owned), parent);
+}
+
+void Scene::setSiblingIndex(GameObject& o, int index) {
+    if (auto owned = detach(o)) attach(std::move(owned), o.parent_, index);
 }
 
 // ---- destroying ----
@@ -363,6 +301,7 @@ bool Scene::deferDestroy(T* target, float delay) {
 void Scene::Destroy(GameObject* obj, float delay) {
     if (!obj || !obj->alive() || deferDestroy(obj, delay) || obj->destroyPending_) return;
     obj->destroyPending_ = true;
+    frameListStale_ = true;
     destroyQueue_.emplace_back(obj);
 }
 
@@ -371,6 +310,7 @@ void Scene::Destroy(Component* c, float delay) {
     if (dynamic_cast<Transform*>(c)) return Destroy(&c->gameObject(), delay);
     if (deferDestroy(c, delay) || c->destroyPending_) return;
     c->destroyPending_ = true;
+    frameListStale_ = true;
     destroyComponentQueue_.emplace_back(c);
 }
 
@@ -394,6 +334,7 @@ void Scene::destroyComponentNow(Component* c) {
             comps.erase(it);
             break;
         }
+    frameListStale_ = true;
 }
 
 void Scene::destroyNow(GameObject* obj) {
@@ -425,13 +366,7 @@ void Scene::destroyNow(GameObject* obj) {
         o->markDestroyed();
         unregisterObject(o);
     }
-    auto& siblings = obj->parent_ ? obj->parent_->children_ : roots_;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it)
-        if (it->get() == obj) {
-            auto owned = std::move(*it);
-            siblings.erase(it);
-            break;  // owned frees the subtree here
-        }
+    detach(*obj);  // frees the subtree
 }
 
 void Scene::runDestroys() {
@@ -635,14 +570,29 @@ void Scene::runDelayed() {
             d.fn();
         } catch (const std::exception& e) {
             Log::error(std::string("delayed call failed: ") + e.what());
+        } catch (...) {
+            Log::error("delayed call failed");
         }
     }
 }
 
 // ---- frame loop ----
 
-void Scene::addSystem(Phase phase, std::function<void()> fn) {
-    systems_[phase].push_back(std::move(fn));
+void Scene::addSystem(Phase phase, std::string name, std::function<void()> fn) {
+    systems_.push_back(System{phase, std::move(name), std::move(fn)});
+}
+
+void Scene::runSystems(Phase phase) {
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        if (systems_[i].phase != phase) continue;
+        try {
+            systems_[i].run();
+        } catch (const std::exception& e) {
+            Log::error("system " + systems_[i].name + " failed: " + e.what());
+        } catch (...) {
+            Log::error("system " + systems_[i].name + " failed");
+        }
+    }
 }
 
 namespace {
@@ -657,8 +607,12 @@ void collectFrameList(GameObject& o, std::vector<Component*>& out) {
 // Components are only freed by runDestroys, so raw pointers stay valid through this pass; each step
 // still checks that its component is switched on, since earlier steps may switch things off.
 void Scene::runUpdates() {
-    frameList_.clear();
-    for (auto& r : roots_) collectFrameList(*r, frameList_);
+    // The list changes only with the hierarchy, activation, enabling and the set of components.
+    if (frameListStale_) {
+        frameListStale_ = false;
+        frameList_.clear();
+        for (auto& r : roots_) collectFrameList(*r, frameList_);
+    }
     for (Component* c : frameList_) {
         if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
@@ -682,14 +636,14 @@ void Scene::tick(float unscaledDelta) {
     Time::timeAsDouble = time_;
     ++Time::frameCount;
 
-    for (auto& fn : systems_[Phase::BeforeUpdate]) fn();
+    runSystems(Phase::BeforeUpdate);
     runUpdates();
-    for (auto& fn : systems_[Phase::AfterUpdate]) fn();
+    runSystems(Phase::AfterUpdate);
     runTimers();
     runSequences();
     runDelayed();
     runDestroys();
-    for (auto& fn : systems_[Phase::EndOfFrame]) fn();
+    runSystems(Phase::EndOfFrame);
 }
 
 void Scene::quit() {

@@ -86,11 +86,13 @@ class Scene {
     // Application quit: OnApplicationQuit on every active component.
     void quit();
 
-    // Extra passes for engine systems (physics before the per-frame steps, animation and UI after).
+    // Engine systems (network, physics, UI, animation...) run around the per-frame steps, in the order
+    // they were added within their phase; a system that throws is logged like a component step.
     enum class Phase { BeforeUpdate, AfterUpdate, EndOfFrame };
-    void addSystem(Phase phase, std::function<void()> fn);
-    // Engine systems (physics, UI, animation...) install themselves into every new scene.
-    static void registerSystemInstaller(std::function<void(Scene&)> installer);
+    void addSystem(Phase phase, std::string name, std::function<void()> fn);
+    // Adds the engine's systems to every new scene (set once by registerEngineTypes()).
+    using SystemInstaller = void (*)(Scene&);
+    static void setSystemInstaller(SystemInstaller installer);
 
     // Called from lifecycle plumbing.
     void runTimer(Component* c, const std::string& method, float delay, float period);
@@ -105,6 +107,11 @@ class Scene {
     void onActivationChanged(GameObject& obj, bool wasActive);
     void componentAdded(Component& c);
     void componentEnabledChanged(Component& c);
+
+    // Hierarchy changes, all made here: an object is owned by its parent's children or by the roots.
+    void reparent(GameObject& obj, GameObject* parent);
+    void setSiblingIndex(GameObject& obj, int index);
+    int siblingIndex(const GameObject& obj) const;
 
     // Objects whose names were fixed; internal bookkeeping for ids.
     void registerObject(GameObject* o);
@@ -145,7 +152,11 @@ class Scene {
     void runSequences();
     void runDelayed();
     void runDestroys();
-    void resumeSequence(size_t index);
+    void runSystems(Phase phase);
+    std::vector<std::unique_ptr<GameObject>>& siblingsOf(GameObject& obj);
+    std::unique_ptr<GameObject> detach(GameObject& obj);
+    // At `index` among the siblings (clamped), or last when negative.
+    void attach(std::unique_ptr<GameObject> obj, GameObject* parent, int index = -1);
 
     struct Timer {
         Ref<Component> owner;
@@ -176,8 +187,14 @@ class Scene {
     std::vector<Delayed> delayed_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
-    std::map<Phase, std::vector<std::function<void()>>> systems_;
-    std::vector<Component*> frameList_;
+    struct System {
+        Phase phase;
+        std::string name;
+        std::function<void()> run;
+    };
+    std::vector<System> systems_;
+    std::vector<Component*> frameList_;  // components of the per-frame steps, in scene order
+    bool frameListStale_ = true;
     double time_ = 0, unscaledTime_ = 0;
     Scene* previous_ = nullptr;
     int building_ = 0;

@@ -88,14 +88,14 @@ void SceneLoader::buildInto(GameObject* o, const json& obj, GameObject* contextR
                     continue;
                 }
                 std::string type = cj["type"].get<std::string>();
-                Component* c = ComponentRegistry::create(type);
-                if (!c) {
+                auto made = ComponentRegistry::create(type);
+                if (!made) {
                     result.errors.push_back(where + ": unknown component type \"" + type + "\"");
                     continue;
                 }
                 if (cj.contains("enabled") && cj["enabled"].is_boolean())
-                    c->setEnabled(cj["enabled"].get<bool>());
-                o->addComponent(std::unique_ptr<Component>(c));
+                    made->setEnabled(cj["enabled"].get<bool>());
+                Component* c = o->addComponent(std::move(made));
                 json data = cj;
                 data.erase("type");
                 data.erase("enabled");

@@ -7,12 +7,51 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Transform)
-
 void Transform::fields(FieldVisitor& v) {
     v.field("localPosition", localPosition_);
     v.field("localRotation", localRotation_);
     v.field("localScale", localScale_);
+    invalidate();
+}
+
+void Transform::invalidate() {
+    if (dirty_) return;
+    dirty_ = true;
+    if (GameObject* o = gameObject_)
+        for (auto& ch : o->children()) ch->transform().invalidate();
+}
+
+const Transform::World& Transform::world() const {
+    if (!dirty_) return world_;
+    if (Transform* p = parent()) {
+        world_.position = p->localToWorldMatrix().MultiplyPoint3x4(localPosition_);
+        world_.rotation = p->world().rotation * localRotation_;
+    } else {
+        world_.position = localPosition_;
+        world_.rotation = localRotation_;
+    }
+    world_.matrixValid = world_.inverseValid = false;
+    dirty_ = false;
+    return world_;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    world();
+    if (!world_.matrixValid) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        Transform* p = parent();
+        world_.matrix = p ? p->localToWorldMatrix() * local : local;
+        world_.matrixValid = true;
+    }
+    return world_.matrix;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    if (!world().inverseValid) {
+        world_.inverse = localToWorldMatrix().inverse();
+        world_.inverseValid = true;
+    }
+    return world_.inverse;
 }
 
 Transform* Transform::parent() const {
@@ -20,34 +59,18 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    if (Transform* p = parent()) return p->localToWorldMatrix() * local;
-    return local;
-}
-
-Vector3 Transform::position() const {
-    if (Transform* p = parent()) return p->TransformPoint(localPosition_);
-    return localPosition_;
-}
-
 void Transform::setPosition(Vector3 pos) {
     if (Transform* p = parent())
-        localPosition_ = p->InverseTransformPoint(pos);
+        setLocalPosition(p->InverseTransformPoint(pos));
     else
-        localPosition_ = pos;
-}
-
-Quaternion Transform::rotation() const {
-    if (Transform* p = parent()) return p->rotation() * localRotation_;
-    return localRotation_;
+        setLocalPosition(pos);
 }
 
 void Transform::setRotation(Quaternion q) {
     if (Transform* p = parent())
-        localRotation_ = (Quaternion::Inverse(p->rotation()) * q).normalized();
+        setLocalRotation((Quaternion::Inverse(p->rotation()) * q).normalized());
     else
-        localRotation_ = q;
+        setLocalRotation(q);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -71,29 +94,16 @@ Transform* Transform::GetChild(int index) const {
     return &ch[size_t(index)]->transform();
 }
 
-std::vector<std::unique_ptr<GameObject>>& Transform::siblingList(GameObject& o) {
-    if (o.parent_) return o.parent_->children_;
-    return const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots());
-}
-
 int Transform::GetSiblingIndex() const {
     GameObject& o = gameObject();
     if (!o.parent() && (!o.scene() || o.isTemplate())) return 0;
-    auto& list = siblingList(o);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == &o) return int(i);
-    return 0;
+    return o.scene()->siblingIndex(o);
 }
 
 void Transform::SetSiblingIndex(int index) {
     GameObject& o = gameObject();
     if (!o.parent() && (!o.scene() || o.isTemplate())) return;
-    auto& list = siblingList(o);
-    int cur = GetSiblingIndex();
-    auto owned = std::move(list[size_t(cur)]);
-    list.erase(list.begin() + cur);
-    index = std::clamp(index, 0, int(list.size()));
-    list.insert(list.begin() + index, std::move(owned));
+    o.scene()->setSiblingIndex(o, index);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -106,25 +116,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     bool was = o.activeInHierarchy();
-    std::unique_ptr<GameObject> owned;
-    auto& from = siblingList(o);
-    for (auto it = from.begin(); it != from.end(); ++it)
-        if (it->get() == &o) {
-            owned = std::move(*it);
-            from.erase(it);
-            break;
-        }
-    o.parent_ = np;
-    if (np)
-        np->children_.push_back(std::move(owned));
-    else
-        const_cast<std::vector<std::unique_ptr<GameObject>>&>(o.scene()->roots()).push_back(std::move(owned));
+    o.scene()->reparent(o, np);
+    invalidate();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         Vector3 ps = newParent ? newParent->lossyScale() : Vector3::one();
-        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                       ps.z != 0 ? ws.z / ps.z : ws.z};
+        setLocalScale(
+            {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
     }
     if (o.scene()) o.scene()->onActivationChanged(o, was);
 }

@@ -15,17 +15,26 @@ class Transform : public Component {
     void fields(FieldVisitor& v) override;
 
     Vector3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vector3 p) { localPosition_ = p; }
+    void setLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        invalidate();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void setLocalRotation(Quaternion q) { localRotation_ = q; }
+    void setLocalRotation(Quaternion q) {
+        localRotation_ = q;
+        invalidate();
+    }
     Vector3 localScale() const { return localScale_; }
-    void setLocalScale(Vector3 s) { localScale_ = s; }
+    void setLocalScale(Vector3 s) {
+        localScale_ = s;
+        invalidate();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
+    Vector3 position() const { return world().position; }
     void setPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return world().rotation; }
     void setRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vector3 e) { setRotation(Quaternion::Euler(e)); }
@@ -41,13 +50,13 @@ class Transform : public Component {
     void setForward(Vector3 f) { setRotation(Quaternion::LookRotation(f)); }
 
     Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Matrix4x4 worldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
     void Translate(Vector3 worldDelta) { setPosition(position() + worldDelta); }
-    void Rotate(Vector3 eulerDeg) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDeg); }
+    void Rotate(Vector3 eulerDeg) { setLocalRotation(localRotation_ * Quaternion::Euler(eulerDeg)); }
     void LookAt(Vector3 worldTarget, Vector3 up = Vector3::up());
 
     // Hierarchy.
@@ -63,10 +72,27 @@ class Transform : public Component {
     bool IsChildOf(const Transform* other) const;
 
   protected:
-    static std::vector<std::unique_ptr<GameObject>>& siblingList(GameObject& o);
+    // After the local values change (or the parent does): the world values of this object and its
+    // descendants are worked out again on their next read.
+    void invalidate();
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+
+  private:
+    // World values, computed from the parent's as they are read; the matrices only when asked for. A
+    // clean transform has a clean parent, so invalidating stops at the first one already dirty.
+    struct World {
+        Vector3 position;
+        Quaternion rotation;
+        Matrix4x4 matrix;
+        Matrix4x4 inverse;
+        bool matrixValid = false;
+        bool inverseValid = false;
+    };
+    const World& world() const;
+    mutable World world_;
+    mutable bool dirty_ = true;
 };
 
 }  // namespace engine

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Camera)
-
 Camera* Camera::main() {
     if (!Scene::hasCurrent()) return nullptr;
     for (GameObject* o : Scene::current().FindGameObjectsWithTag("MainCamera"))

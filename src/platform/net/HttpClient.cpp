@@ -14,13 +14,6 @@
 namespace engine {
 
 namespace {
-const bool installed = [] {
-    Scene::registerSystemInstaller([](Scene& scene) {
-        scene.addSystem(Scene::Phase::BeforeUpdate, [] { HttpClient::instance().poll(); });
-    });
-    return true;
-}();
-
 struct Transfer {
     CURL* easy = nullptr;
     std::string url;

@@ -49,6 +49,7 @@ constexpr auto kShutdownGrace = 2s;
 
 struct SocketIoClient::Impl {
     asio::ssl::context tls{asio::ssl::context::tls_client};
+    bool tlsReady = false;  // used on the I/O thread only
     // Destroyed after every I/O object below that uses it.
     asio::io_context io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
@@ -102,7 +103,11 @@ struct SocketIoClient::Impl {
         };
     }
 
-    Impl() {
+    // The system's certificates load on the first wss:// connection only; a ws:// address never needs
+    // them, and loading them costs a visible part of the start-up.
+    void prepareTls() {
+        if (tlsReady) return;
+        tlsReady = true;
         tls.set_default_verify_paths();
         tls.set_verify_mode(asio::ssl::verify_peer);
         if (std::string file = Config::getString("tlsCaFile"); !file.empty()) {
@@ -201,6 +206,7 @@ struct SocketIoClient::Impl {
     }
 
     awaitable<void> runSecure() {
+        prepareTls();
         auto endpoints = co_await resolve();
         websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, tls);
         setTransport(ws);

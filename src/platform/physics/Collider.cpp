@@ -7,10 +7,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(BoxCollider)
-ENGINE_REGISTER(SphereCollider)
-ENGINE_REGISTER(MeshCollider)
-
 Transform* RaycastHit::transform() const {
     return collider ? &collider->transform() : nullptr;
 }

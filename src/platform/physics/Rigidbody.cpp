@@ -10,8 +10,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Rigidbody)
-
 namespace {
 Collider* shapeOf(const GameObject& o) {
     for (Collider* c : o.GetComponents<Collider>())
@@ -19,6 +17,18 @@ Collider* shapeOf(const GameObject& o) {
     return nullptr;
 }
 }  // namespace
+
+Rigidbody::~Rigidbody() {
+    Physics::removeBody(*this);
+}
+
+void Rigidbody::OnEnable() {
+    Physics::addBody(*this);
+}
+
+void Rigidbody::OnDisable() {
+    Physics::removeBody(*this);
+}
 
 float Rigidbody::effectiveMass() const {
     return std::max(mass, 1e-7f);

@@ -32,6 +32,11 @@ class Rigidbody : public Component {
         v.field("maxAngularVelocity", maxAngularVelocity);
     }
 
+    ~Rigidbody() override;
+    // The physics step moves the bodies that are switched on.
+    void OnEnable() override;
+    void OnDisable() override;
+
     // Forces and torques act during the next physics step; a kinematic body ignores them.
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
     void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);

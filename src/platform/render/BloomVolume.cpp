@@ -1,5 +1,3 @@
 #include "platform/render/BloomVolume.h"
 
-namespace engine {
-ENGINE_REGISTER(BloomVolume)
-}
+namespace engine {}

@@ -1,5 +1,3 @@
 #include "platform/render/Light.h"
 
-namespace engine {
-ENGINE_REGISTER(Light)
-}
+namespace engine {}

@@ -4,9 +4,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(MeshRenderer)
-ENGINE_REGISTER(Outline)
-
 namespace {
 struct Fnv {
     uint64_t h = 1469598103934665603ull;

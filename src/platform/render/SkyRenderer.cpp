@@ -1,5 +1,3 @@
 #include "platform/render/SkyRenderer.h"
 
-namespace engine {
-ENGINE_REGISTER(SkyRenderer)
-}
+namespace engine {}

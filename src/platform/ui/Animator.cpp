@@ -12,8 +12,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Animator)
-
 namespace {
 std::vector<Ref<Animator>>& registry() {
     static std::vector<Ref<Animator>> list;

@@ -9,10 +9,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Canvas)
-ENGINE_REGISTER(CanvasScaler)
-ENGINE_REGISTER(CanvasGroup)
-
 namespace {
 std::vector<Ref<Canvas>>& registry() {
     static std::vector<Ref<Canvas>> list;

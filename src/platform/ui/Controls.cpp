@@ -14,9 +14,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Button)
-ENGINE_REGISTER(InputField)
-
 bool PersistentCall::invoke() const {
     if (!target) {
         Log::error("UI event: the target of " + method + " is missing");

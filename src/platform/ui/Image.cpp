@@ -10,8 +10,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Image)
-
 // ---- sprites ----
 
 namespace {

@@ -8,11 +8,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(VerticalLayoutGroup)
-ENGINE_REGISTER(HorizontalLayoutGroup)
-ENGINE_REGISTER(ContentSizeFitter)
-ENGINE_REGISTER(Mask)
-
 namespace ui {
 // The size an object takes once its ContentSizeFitter (if any) has sized it.
 Vector2 fittedSize(const RectTransform& rt, Vector2 current) {

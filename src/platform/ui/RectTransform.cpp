@@ -17,8 +17,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(RectTransform)
-
 void RectTransform::fields(FieldVisitor& v) {
     if (v.mode() == FieldVisitor::Mode::Write) syncFromLocalPosition();
     v.field("anchorMin", anchorMin_);
@@ -29,6 +27,7 @@ void RectTransform::fields(FieldVisitor& v) {
     v.field("localRotation", localRotation_);
     v.field("localScale", localScale_);
     if (v.mode() == FieldVisitor::Mode::Read) updateLocalPosition();
+    invalidate();
 }
 
 void RectTransform::syncFromLocalPosition() const {
@@ -138,9 +137,13 @@ void RectTransform::computePlacement(Vector2 ps, Vector2 pp) {
     cachedSize_ = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
                    ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
     Vector2 ref = anchorReference(ps, pp);
-    localPosition_.x = ref.x + anchoredPosition_.x;
-    localPosition_.y = ref.y + anchoredPosition_.y;
-    placedLocal_ = {localPosition_.x, localPosition_.y};
+    Vector2 placed{ref.x + anchoredPosition_.x, ref.y + anchoredPosition_.y};
+    if (placed.x != localPosition_.x || placed.y != localPosition_.y) {
+        localPosition_.x = placed.x;
+        localPosition_.y = placed.y;
+        invalidate();
+    }
+    placedLocal_ = placed;
 }
 
 void RectTransform::updateLocalPosition() {
@@ -163,10 +166,14 @@ void RectTransform::driveAsRootCanvas(float w, float h, float s, float bottom) {
     pivot_ = {0.5f, 0.5f};
     sizeDelta_ = {w / s, (h - bottom) / s};
     anchoredPosition_ = {w * 0.5f, bottom + (h - bottom) * 0.5f};
-    localRotation_ = Quaternion::identity();
-    localScale_ = {s, s, s};
-    computePlacement({w, h}, {0, 0});
+    Vector3 scale{s, s, s};
+    Quaternion identity = Quaternion::identity();
+    bool changed = localPosition_.z != 0 || !(localScale_ == scale) || !(localRotation_ == identity);
+    localRotation_ = identity;
+    localScale_ = scale;
     localPosition_.z = 0;
+    computePlacement({w, h}, {0, 0});
+    if (changed) invalidate();
 }
 
 // ---- screen points ----

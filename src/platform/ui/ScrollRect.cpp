@@ -6,8 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(ScrollRect)
-
 RectTransform* ScrollRect::viewRect() const {
     if (viewport) return viewport.get();
     return dynamic_cast<RectTransform*>(&transform());

@@ -8,10 +8,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(Text)
-ENGINE_REGISTER(Shadow)
-ENGINE_REGISTER(GraphicOutline)
-
 void Text::fields(FieldVisitor& v) {
     graphicFields(v);
     v.field("text", text);

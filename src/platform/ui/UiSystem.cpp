@@ -28,8 +28,6 @@ namespace engine::ui {
 
 Vector2 fittedSize(const RectTransform& rt, Vector2 current);
 
-namespace {
-
 struct UiState {
     Ref<InputField> focused;
     Ref<Selectable> pressed;
@@ -41,6 +39,8 @@ struct UiState {
     std::vector<Canvas*> found, canvases;
     std::vector<std::pair<std::vector<int>, Canvas*>> order;
 };
+
+namespace {
 
 std::map<const Scene*, std::weak_ptr<UiState>>& states() {
     static std::map<const Scene*, std::weak_ptr<UiState>> m;
@@ -367,25 +367,22 @@ void processInput(Scene& scene, UiState& st) {
     }
 }
 
-const bool installed = [] {
-    Scene::registerSystemInstaller([](Scene& scene) {
-        std::erase_if(states(), [](const auto& e) { return e.second.expired(); });
-        auto st = std::make_shared<UiState>();
-        states()[&scene] = st;
-        Scene* s = &scene;
-        scene.addSystem(Scene::Phase::BeforeUpdate, [st, s] { processInput(*s, *st); });
-        scene.addSystem(Scene::Phase::AfterUpdate, [s] {
-            Animator::advanceAll(*s);
-            Tween::advance(*s);
-        });
-        // Laid out every frame, so state dumps and the game's own reads see this frame's rectangles
-        // whether or not anything draws.
-        scene.addSystem(Scene::Phase::EndOfFrame, [st, s] { layoutScene(*s, *st); });
-    });
-    return true;
-}();
-
 }  // namespace
+
+std::shared_ptr<UiState> Attach(Scene& scene) {
+    std::erase_if(states(), [](const auto& e) { return e.second.expired(); });
+    auto st = std::make_shared<UiState>();
+    states()[&scene] = st;
+    return st;
+}
+
+void ProcessInput(Scene& scene, UiState& state) {
+    processInput(scene, state);
+}
+
+void Layout(Scene& scene, UiState& state) {
+    layoutScene(scene, state);
+}
 
 void UpdateLayout(Scene& scene) {
     if (UiState* st = stateOf(scene)) layoutScene(scene, *st);

@@ -1,8 +1,8 @@
 #pragma once
-// The UI system of a scene: installed into every scene, it lays the canvases out, hit tests taps
-// (before the per-frame steps, so a click's handler runs in the frame the tap comes up), clicks buttons,
-// focuses and feeds input fields, scrolls, and advances animators and tweens (after the per-frame steps).
-// The renderer asks it for the frame's UI triangles (registered with render::UiHook).
+// The UI system of a scene: attached to every scene by the engine's system table, it lays the canvases out,
+// hit tests taps (before the per-frame steps, so a click's handler runs in the frame the tap comes up),
+// clicks buttons, focuses and feeds input fields, scrolls, and advances animators and tweens (after the
+// per-frame steps). The renderer asks it for the frame's UI triangles (registered with render::UiHook).
 //
 // A screen in a scene file, for example:
 //   {"name": "HomeCanvas", "transform": {"type": "RectTransform"},
@@ -21,6 +21,7 @@
 //                     false},
 //                                    {"type": "GraphicOutline", "effectDistance": [2, -2]}]}]}]}
 // Every object under a canvas needs "transform": {"type": "RectTransform"}.
+#include <memory>
 #include <string>
 
 #include "platform/math/Vector.h"
@@ -35,6 +36,15 @@ class Selectable;
 class InputField;
 
 namespace ui {
+
+// The UI's own state of one scene (focus, press, drag), kept alive by the systems that use it.
+struct UiState;
+std::shared_ptr<UiState> Attach(Scene& scene);
+// Hit tests and clicks the frame's press and release, feeds the focused input field.
+void ProcessInput(Scene& scene, UiState& state);
+// Lays the canvases out, so state dumps and the game's own reads see this frame's rectangles whether or
+// not anything draws.
+void Layout(Scene& scene, UiState& state);
 
 // Lays out the scene's canvases for the current screen size and fills `out` (cleared first) with the UI
 // in screen pixels, canvases in sorting order.

@@ -37,8 +37,6 @@ class TapButton : public Component {
             if (c->callMethod(handler)) return;
     }
 };
-ENGINE_REGISTER(TapButton)
-
 // The kind of game component whose handler plays a clip on a shared source.
 class Chirper : public Component {
     ENGINE_COMPONENT(Chirper)
@@ -54,13 +52,18 @@ class Chirper : public Component {
         });
     }
 };
-ENGINE_REGISTER(Chirper)
+
+void registerTestTypes() {
+    ComponentRegistry::add<TapButton>();
+    ComponentRegistry::add<Chirper>();
+}
 
 class AudioPlayback : public ::testing::Test {
   protected:
     static constexpr float dt = 1.0f / 30;
 
     void SetUp() override {
+        registerTestTypes();
         Application::isHeadless = true;
         dir.write("tap.wav", wavOfLength(0.2));
         dir.write("chime.wav", wavOfLength(0.5));
@@ -300,6 +303,7 @@ TEST(AudioDevice, MixerPlaysAndStopsOnTheDummyDriver) {
 // The real session and driver: a tap reaches the button, its handler plays a generated clip by name, and
 // the dump lists it; no sound device is touched.
 TEST(HeadlessAudio, TheDumpListsAClipPlayedByAButtonHandler) {
+    registerTestTypes();
     ScratchDir data;
     Audio::shutdown();
     {

@@ -63,7 +63,6 @@ class Holder : public Component {
 }  // namespace
 
 ENGINE_ENUM_NAMES(Kind, {Kind::small, "small"}, {Kind::large, "large"})
-ENGINE_REGISTER(Holder)
 
 namespace {
 json parse(const char* text) {
@@ -83,9 +82,14 @@ const char* kScene = R"({"objects": [
 
 const char* kBird = R"({"name": "Bird", "components": [{"type": "Holder", "other": "./Wing", "peer": ".",
    "list": ["./Wing", "Board"]}], "children": [{"name": "Wing", "components": [{"type": "Holder"}]}]})";
+
+class Fields : public ::testing::Test {
+  protected:
+    void SetUp() override { ComponentRegistry::add<Holder>(); }
+};
 }  // namespace
 
-TEST(Fields, SceneFilesLoadEveryFieldKindAndResolveReferences) {
+TEST_F(Fields, SceneFilesLoadEveryFieldKindAndResolveReferences) {
     Scene scene;
     SceneLoader loader(scene);
     auto r = loader.load({{"Bird", parse(kBird)}}, {{"board.json", parse(kScene)}});
@@ -116,7 +120,7 @@ TEST(Fields, SceneFilesLoadEveryFieldKindAndResolveReferences) {
     EXPECT_FALSE(h->callMethod("Nope"));
 }
 
-TEST(Fields, LoaderReportsMistakesClearly) {
+TEST_F(Fields, LoaderReportsMistakesClearly) {
     struct Case {
         const char* scene;
         const char* expected;
@@ -144,7 +148,7 @@ TEST(Fields, LoaderReportsMistakesClearly) {
     }
 }
 
-TEST(Fields, CloneRemapsReferencesInsideTheSubtreeAndKeepsOthers) {
+TEST_F(Fields, CloneRemapsReferencesInsideTheSubtreeAndKeepsOthers) {
     Scene scene;
     SceneLoader loader(scene);
     ASSERT_TRUE(loader.load({{"Bird", parse(kBird)}}, {{"board.json", parse(kScene)}}).ok());
@@ -170,7 +174,7 @@ TEST(Fields, CloneRemapsReferencesInsideTheSubtreeAndKeepsOthers) {
     EXPECT_FALSE(copy->find("Slot#1")->activeSelf());
 }
 
-TEST(Fields, DumpListsObjectsFieldsAndReferences) {
+TEST_F(Fields, DumpListsObjectsFieldsAndReferences) {
     Scene scene;
     SceneLoader loader(scene);
     ASSERT_TRUE(loader.load({{"Bird", parse(kBird)}}, {{"board.json", parse(kScene)}}).ok());
@@ -185,7 +189,7 @@ TEST(Fields, DumpListsObjectsFieldsAndReferences) {
     EXPECT_TRUE(board["components"].contains("Transform"));
 }
 
-TEST(Fields, FilesNestedTooDeepAreRefusedNamingTheFile) {
+TEST_F(Fields, FilesNestedTooDeepAreRefusedNamingTheFile) {
     namespace fs = std::filesystem;
     auto nested = [](int depth) {
         std::string s;

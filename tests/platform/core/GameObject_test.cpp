@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,14 @@ Probe* addProbe(GameObject* o, const std::string& label) {
 
 class Lifecycle : public ::testing::Test {
   protected:
-    void SetUp() override { journal.clear(); }
+    void SetUp() override {
+        ComponentRegistry::add<Probe>();
+        ComponentRegistry::add<Thrower>();
+        journal.clear();
+    }
     Scene scene;
 };
 }  // namespace
-
-ENGINE_REGISTER(Probe)
-ENGINE_REGISTER(Thrower)
 
 TEST_F(Lifecycle, SceneBuildRunsAwakeEnableThenStartBeforeUpdateInSceneOrder) {
     scene.beginBuild();
@@ -191,6 +193,119 @@ TEST_F(Lifecycle, SetParentKeepsWorldPosition) {
     EXPECT_NEAR(c->transform().position().y, 4, 1e-4);
     EXPECT_NEAR(c->transform().localPosition().x, 1, 1e-4);
     EXPECT_EQ(scene.find("P/C"), c);
+}
+
+// World values are kept between reads; every way of changing an object or one of its parents shows in
+// the world values of the object and its children on the next read.
+TEST_F(Lifecycle, WorldValuesFollowEveryChangeOfTheObjectOrItsParents) {
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& root, GameObject& mid, GameObject& leaf, GameObject& other);
+    };
+    const Case cases[] = {
+        {"root moved",
+         [](GameObject& r, GameObject&, GameObject&, GameObject&) {
+             r.transform().setLocalPosition({5, 0, 0});
+         }},
+        {"mid turned",
+         [](GameObject&, GameObject& m, GameObject&, GameObject&) {
+             m.transform().Rotate({0, 90, 0});
+         }},
+        {"mid scaled",
+         [](GameObject&, GameObject& m, GameObject&, GameObject&) {
+             m.transform().setLocalScale({2, 2, 2});
+         }},
+        {"root placed in world",
+         [](GameObject& r, GameObject&, GameObject&, GameObject&) {
+             r.transform().SetPositionAndRotation({0, 3, 0}, Quaternion::Euler(0, 0, 45));
+         }},
+        {"mid moved under another parent, keeping its local values",
+         [](GameObject&, GameObject& m, GameObject&, GameObject& o) {
+             m.transform().SetParent(&o.transform(), false);
+         }},
+        {"mid made a root", [](GameObject&, GameObject& m, GameObject&,
+                               GameObject&) { m.transform().SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        GameObject* root = s.createObject("Root");
+        GameObject* mid = s.createObject("Mid", root);
+        GameObject* leaf = s.createObject("Leaf", mid);
+        GameObject* other = s.createObject("Other");
+        other->transform().setLocalPosition({0, 0, 7});
+        mid->transform().setLocalPosition({1, 0, 0});
+        leaf->transform().setLocalPosition({0, 1, 0});
+        leaf->transform().position();  // kept from here on
+        mid->transform().localToWorldMatrix();
+        c.change(*root, *mid, *leaf, *other);
+        // What the chain of local values gives, worked out from scratch.
+        Matrix4x4 m = Matrix4x4::identity();
+        std::vector<Transform*> chain;
+        for (GameObject* g = leaf; g; g = g->parent()) chain.insert(chain.begin(), &g->transform());
+        for (Transform* t : chain)
+            m = m * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        Vector3 want = m.MultiplyPoint3x4({0, 0, 0});
+        Vector3 got = leaf->transform().position();
+        EXPECT_NEAR(got.x, want.x, 1e-4) << c.what;
+        EXPECT_NEAR(got.y, want.y, 1e-4) << c.what;
+        EXPECT_NEAR(got.z, want.z, 1e-4) << c.what;
+        Vector3 viaMatrix = leaf->transform().localToWorldMatrix().MultiplyPoint3x4({0, 0, 0});
+        EXPECT_NEAR(viaMatrix.x, want.x, 1e-4) << c.what;
+        EXPECT_NEAR(viaMatrix.y, want.y, 1e-4) << c.what;
+        EXPECT_NEAR(viaMatrix.z, want.z, 1e-4) << c.what;
+    }
+}
+
+// The per-frame list is kept between frames; objects and components that come, go, switch or move
+// between frames are seen in the next one, in scene order.
+TEST_F(Lifecycle, FrameStepsFollowChangesBetweenFrames) {
+    GameObject* a = scene.createObject("A");
+    GameObject* b = scene.createObject("B");
+    addProbe(a, "a");
+    Probe* pb = addProbe(b, "b");
+    scene.tick(0.1f);
+    journal.clear();
+    GameObject* c = scene.createObject("C", a);
+    c->SetActive(false);
+    addProbe(c, "c");
+    c->SetActive(true);  // awake, enable; starts in the next frame
+    pb->setEnabled(false);
+    scene.tick(0.1f);
+    EXPECT_EQ(journal, (Journal{"c.Awake", "c.OnEnable", "b.OnDisable", "c.Start", "a.Update", "c.Update"}));
+    journal.clear();
+    pb->setEnabled(true);
+    b->transform().SetAsFirstSibling();
+    a->SetActive(false);
+    scene.tick(0.1f);
+    EXPECT_EQ(journal, (Journal{"b.OnEnable", "a.OnDisable", "c.OnDisable", "b.Update"}));
+    journal.clear();
+    a->SetActive(true);
+    scene.Destroy(b);
+    scene.tick(0.1f);
+    scene.tick(0.1f);
+    EXPECT_EQ(journal, (Journal{"a.OnEnable", "c.OnEnable", "b.Update", "a.Update", "c.Update", "b.OnDisable",
+                                "b.OnDestroy", "a.Update", "c.Update"}));
+}
+
+// An engine system that throws is logged by name, like a component step, and the frame goes on; so is
+// a delayed call, whatever it throws.
+TEST_F(Lifecycle, ThrowingSystemsAndDelayedCallsAreLoggedAndTheFrameGoesOn) {
+    Log::setCapture(true);
+    Log::clearCaptured();
+    int after = 0;
+    scene.addSystem(Scene::Phase::BeforeUpdate, "flaky", [] { throw std::runtime_error("no network"); });
+    scene.addSystem(Scene::Phase::BeforeUpdate, "odd", [] { throw 42; });
+    scene.addSystem(Scene::Phase::BeforeUpdate, "next", [&] { ++after; });
+    scene.delayedCall(0, false, [] { throw 7; });
+    addProbe(scene.createObject("Good"), "g");
+    scene.tick(0.1f);
+    std::string log = Log::captured();
+    Log::setCapture(false);
+    EXPECT_NE(log.find("system flaky failed: no network"), std::string::npos) << log;
+    EXPECT_NE(log.find("system odd failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("delayed call failed"), std::string::npos) << log;
+    EXPECT_EQ(after, 1);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "g.Update"), journal.end());
 }
 
 TEST(SceneUnload, RunsDisableAndDestroyStepsSoStaticHandlersGoWithTheScene) {

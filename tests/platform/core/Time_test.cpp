@@ -58,8 +58,6 @@ class Ticker : public Component {
 };
 }  // namespace
 
-ENGINE_REGISTER(Ticker)
-
 class TimeTest : public ::testing::Test {
   protected:
     Scene scene;

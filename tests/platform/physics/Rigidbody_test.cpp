@@ -177,3 +177,42 @@ TEST(Rigidbody, DragAndTimeScale) {
     EXPECT_NEAR(slowed->velocity.x, 10 * std::pow(1 / 1.02f, 50.0f), 1e-3f);
     EXPECT_LT(slowed->transform().position().x, 10);
 }
+
+// The step moves the bodies that are on: switched off, destroyed or in another scene, a body stays put.
+TEST(Rigidbody, OnlyBodiesSwitchedOnInTheSceneMove) {
+    struct Case {
+        const char* what;
+        void (*change)(Scene& s, Rigidbody& rb);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"left on", [](Scene&, Rigidbody&) {}, true},
+        {"object switched off", [](Scene&, Rigidbody& rb) { rb.gameObject().SetActive(false); }, false},
+        {"parent switched off",
+         [](Scene& s, Rigidbody& rb) {
+             GameObject* p = s.createObject("parent");
+             rb.transform().SetParent(&p->transform());
+             p->SetActive(false);
+         },
+         false},
+        {"switched off and on again",
+         [](Scene&, Rigidbody& rb) {
+             rb.gameObject().SetActive(false);
+             rb.gameObject().SetActive(true);
+         },
+         true},
+        {"component destroyed", [](Scene& s, Rigidbody& rb) { s.Destroy(&rb); }, false},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        Rigidbody* rb = body(s);
+        Ref<GameObject> o(&rb->gameObject());
+        rb->velocity = {1, 0, 0};
+        c.change(s, *rb);
+        Scene other;  // a second scene's step leaves the first one's bodies alone
+        other.tick(0.5f);
+        s.tick(0.5f);
+        ASSERT_TRUE(o) << c.what;
+        EXPECT_EQ(o->transform().position().x > 0.1f, c.moves) << c.what;
+    }
+}

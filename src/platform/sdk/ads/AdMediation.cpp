@@ -37,7 +37,6 @@ struct State {
     std::optional<FullScreen> showing;
     int loads[3] = {0, 0, 0};
     int instanceCounter = 0;
-    bool inputGuard = false;
     std::mt19937 fill{20240611};
 };
 State& state() {
@@ -113,21 +112,8 @@ void advanceShowing() {
     if (f.unit == AdUnit::RewardedVideo && !Config::getBool("adsRewardAfterClose")) sendRewarded(f);
 }
 
-// A full-screen ad takes every tap, as the ad's own screen does on a phone: the UI still sees the press
-// (the ad's buttons work) but the game under it does not. Added on the first show, so it runs after the
-// UI system of the scene.
-void guardInput() {
-    State& s = state();
-    if (s.inputGuard) return;
-    s.inputGuard = true;
-    Scene::current().addSystem(Scene::Phase::BeforeUpdate, [] {
-        if (state().showing) Input::pressedThisFrame = false;
-    });
-}
-
 void openFullScreen(AdUnit unit, float duration) {
     State& s = state();
-    guardInput();
     FullScreen f;
     f.unit = unit;
     f.info = infoFor(unit);
@@ -156,30 +142,6 @@ void showBannerStrip() {
     }
     s.bannerStrip = canvas::buildBanner([] { AdMediation::ClickBanner(); });
 }
-
-const bool installed = [] {
-    Scene::registerSystemInstaller([](Scene& scene) {
-        AdMediation::reset();
-        scene.addSystem(Scene::Phase::AfterUpdate, [] { advanceShowing(); });
-        StateDump::addSection("ads", [] {
-            State& s = state();
-            auto loadName = [](Load l) {
-                return l == Load::Loaded ? "loaded" : l == Load::Loading ? "loading" : "none";
-            };
-            return json{
-                {"initialized", s.initialized},
-                {"metaData", s.metaData},
-                {"rewardedVideo", loadName(s.rewarded)},
-                {"interstitial", loadName(s.interstitial)},
-                {"banner", loadName(s.banner)},
-                {"bannerShown", AdMediation::IsBannerShown()},
-                {"showing", s.showing ? unitName(s.showing->unit) : ""},
-                {"loadsRequested",
-                 {{"rewardedVideo", s.loads[0]}, {"interstitial", s.loads[1]}, {"banner", s.loads[2]}}}};
-        });
-    });
-    return true;
-}();
 
 }  // namespace
 
@@ -380,6 +342,33 @@ int AdMediation::loadsRequested(AdUnit unit) {
 }
 const std::map<std::string, std::string>& AdMediation::metaData() {
     return state().metaData;
+}
+
+void AdMediation::attach() {
+    reset();
+    StateDump::addSection("ads", [] {
+        State& s = state();
+        auto loadName = [](Load l) {
+            return l == Load::Loaded ? "loaded" : l == Load::Loading ? "loading" : "none";
+        };
+        return json{{"initialized", s.initialized},
+                    {"metaData", s.metaData},
+                    {"rewardedVideo", loadName(s.rewarded)},
+                    {"interstitial", loadName(s.interstitial)},
+                    {"banner", loadName(s.banner)},
+                    {"bannerShown", AdMediation::IsBannerShown()},
+                    {"showing", s.showing ? unitName(s.showing->unit) : ""},
+                    {"loadsRequested",
+                     {{"rewardedVideo", s.loads[0]}, {"interstitial", s.loads[1]}, {"banner", s.loads[2]}}}};
+    });
+}
+
+void AdMediation::advance() {
+    advanceShowing();
+}
+
+void AdMediation::blockTapsWhileShowing() {
+    if (state().showing) Input::pressedThisFrame = false;
 }
 
 void AdMediation::reset() {

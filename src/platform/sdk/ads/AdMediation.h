@@ -95,8 +95,15 @@ class AdMediation {
     static bool IsBannerShown();
     static int loadsRequested(AdUnit unit);
     static const std::map<std::string, std::string>& metaData();
-    // Forgets everything, as a new run of the app does (every new scene does it).
+    // Forgets everything, as a new run of the app does.
     static void reset();
+    // A new scene: reset, and the "ads" section of state dumps.
+    static void attach();
+    // Counts a shown ad down to the moment it may be closed; after the per-frame steps.
+    static void advance();
+    // A full-screen ad takes every tap, as the ad's own screen does on a phone: the UI still sees the
+    // press (the ad's buttons work) but the game under it does not. Runs after the UI's input pass.
+    static void blockTapsWhileShowing();
 };
 
 }  // namespace engine::ads

@@ -57,17 +57,6 @@ const char* statusName(ProgressionAnalytics::Status st) {
     return "?";
 }
 
-const bool installed = [] {
-    Scene::registerSystemInstaller([](Scene&) {
-        AnalyticsRecord::reset();
-        StateDump::addSection("analytics", [] {
-            std::lock_guard lock(state().mutex);
-            return nlohmann::json{{"initialized", state().initialized}, {"calls", state().calls}};
-        });
-    });
-    return true;
-}();
-
 }  // namespace
 
 bool ProgressionAnalytics::IsInitialized() {
@@ -117,6 +106,14 @@ void EventAnalytics::LogEvent(const std::string& name, const std::vector<Paramet
 
 const std::vector<nlohmann::json>& AnalyticsRecord::calls() {
     return state().calls;
+}
+
+void AnalyticsRecord::attach() {
+    reset();
+    StateDump::addSection("analytics", [] {
+        std::lock_guard lock(state().mutex);
+        return nlohmann::json{{"initialized", state().initialized}, {"calls", state().calls}};
+    });
 }
 
 void AnalyticsRecord::reset() {

@@ -46,6 +46,8 @@ struct AnalyticsRecord {
     static const std::vector<nlohmann::json>& calls();
     // Forgets the calls and the initialisation, as a new run of the app does.
     static void reset();
+    // A new scene: reset, and the "analytics" section of state dumps.
+    static void attach();
 };
 
 }  // namespace engine

@@ -153,23 +153,6 @@ void pollFetches() {
     for (auto& r : done) FetchDriver::complete(r);
 }
 
-const bool installed = [] {
-    Scene::registerSystemInstaller([](Scene& scene) {
-        GameServices::reset();
-        scene.addSystem(Scene::Phase::BeforeUpdate, [] { pollFetches(); });
-        StateDump::addSection("gameservices", [] {
-            State& s = state();
-            return nlohmann::json{{"initialized", s.initialized},
-                                  {"signedIn", s.auth && s.auth->IsSignedIn()},
-                                  {"playerId", s.auth ? s.auth->PlayerId() : ""},
-                                  {"collecting", s.collecting},
-                                  {"lastOrigin", s.lastOrigin},
-                                  {"appConfig", RemoteConfigService::Instance().appConfig().values()}};
-        });
-    });
-    return true;
-}();
-
 }  // namespace
 
 // ---- Task ----
@@ -224,6 +207,23 @@ Task GameServices::InitializeAsync() {
 
 bool GameServices::IsInitialized() {
     return state().initialized;
+}
+
+void GameServices::attach() {
+    reset();
+    StateDump::addSection("gameservices", [] {
+        State& s = state();
+        return nlohmann::json{{"initialized", s.initialized},
+                              {"signedIn", s.auth && s.auth->IsSignedIn()},
+                              {"playerId", s.auth ? s.auth->PlayerId() : ""},
+                              {"collecting", s.collecting},
+                              {"lastOrigin", s.lastOrigin},
+                              {"appConfig", RemoteConfigService::Instance().appConfig().values()}};
+    });
+}
+
+void GameServices::poll() {
+    pollFetches();
 }
 
 void GameServices::reset() {

@@ -60,6 +60,10 @@ class GameServices {
     static bool IsInitialized();
     // Forgets everything but the files in the data directory, as a new run of the app does.
     static void reset();
+    // A new scene: reset, and the "gameservices" section of state dumps.
+    static void attach();
+    // Hands finished remote-config fetches to their services; before the per-frame steps.
+    static void poll();
 };
 
 class AuthenticationService {

@@ -13,10 +13,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER(WeatherProfile)
-ENGINE_REGISTER(WeatherModule)
-ENGINE_REGISTER(WeatherSphere)
-
 void WeatherModule::SetWeather(WeatherProfile* profile) {
     if (!profile) return;
     target_ = profile;

@@ -20,11 +20,6 @@ State& state() {
     return s;
 }
 
-const bool installed = [] {
-    Scene::registerSystemInstaller([](Scene&) { SocialSdk::reset(); });
-    return true;
-}();
-
 }  // namespace
 
 bool SocialSdk::IsInitialized() {

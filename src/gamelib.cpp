@@ -1,1 +1,0 @@
-// Anchor so the game library exists before any subsystem has sources.

@@ -1,3 +1,0 @@
-#include "UiProbe.h"
-
-ENGINE_REGISTER(UiProbe)

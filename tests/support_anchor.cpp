@@ -1,1 +1,0 @@
-// Anchor so the support library exists before any shared helper does.
