@@ -21,11 +21,6 @@ class ActionQueue {
         queue_.pop_front();
         return a;
     }
-    // Puts an action back at the head, for a drain that stops early.
-    void pushFront(Action a) {
-        std::lock_guard lock(mutex_);
-        queue_.push_front(std::move(a));
-    }
     size_t size() const {
         std::lock_guard lock(mutex_);
         return queue_.size();

@@ -18,8 +18,6 @@ struct Input {
     static inline bool submit = false;
 
     static bool GetMouseButtonDown(int button) { return button == 0 && pressedThisFrame; }
-    static bool GetMouseButton(int button) { return button == 0 && held; }
-    static bool GetMouseButtonUp(int button) { return button == 0 && releasedThisFrame; }
     static Vector3 mousePosition() { return {pointerPosition.x, pointerPosition.y, 0}; }
 
     // Called by a front end at the start of a frame.

@@ -33,24 +33,16 @@ class UIEvent {
     using Listener = std::function<void(Args...)>;
     std::vector<PersistentCall> persistentCalls;
 
-    int AddListener(Listener fn) {
-        listeners_.emplace_back(++nextId_, std::move(fn));
-        return nextId_;
-    }
-    void RemoveListener(int id) {
-        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
-    }
-    void RemoveAllListeners() { listeners_.clear(); }
+    void AddListener(Listener fn) { listeners_.push_back(std::move(fn)); }
     size_t listenerCount() const { return listeners_.size(); }
     void Invoke(Args... args) const {
         for (auto& c : persistentCalls) c.invoke();
-        auto copy = listeners_;  // a listener may add or remove listeners
-        for (auto& [id, fn] : copy) fn(args...);
+        auto copy = listeners_;  // a listener may add listeners
+        for (auto& fn : copy) fn(args...);
     }
 
   private:
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextId_ = 0;
+    std::vector<Listener> listeners_;
 };
 
 }  // namespace engine
