@@ -75,13 +75,7 @@ class Online : public RankedFixture {
         names->input = field->AddComponent<engine::InputField>();
         names->usernameText = label("Text", field);
         names->input->textComponent = names->usernameText;
-        engine::GameObject* tpl = rowTemplate(menu, "FeedRow", {"Name", "Date", "Desc"});
-        auto* item = tpl->AddComponent<GlobalThreeItemUI>();
-        item->username = textOf(tpl, "Name");
-        item->date = textOf(tpl, "Date");
-        item->desc = textOf(tpl, "Desc");
-        item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
-        mm->exampleGlobalThreeItem = item;
+        addFeedRowTemplate();
         scene.endBuild();
     }
     std::vector<std::string> messages() {

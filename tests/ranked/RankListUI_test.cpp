@@ -310,13 +310,7 @@ TEST_F(RankedFixture, LiveFeedRebuildKeepsOldRowsForAnEmptyListAndFollowsTheList
     build();
     scene.beginBuild();
     addRankManager()->setEnabled(false);
-    engine::GameObject* tpl = rowTemplate(menu, "FeedRow", {"Name", "Date", "Desc"});
-    auto* item = tpl->AddComponent<GlobalThreeItemUI>();
-    item->username = textOf(tpl, "Name");
-    item->date = textOf(tpl, "Date");
-    item->desc = textOf(tpl, "Desc");
-    item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
-    mm->exampleGlobalThreeItem = item;
+    engine::GameObject* tpl = addFeedRowTemplate();
     scene.endBuild();
     auto feed = [](int n) {
         auto list = std::make_shared<std::vector<GlobalThreeItem>>();
@@ -357,13 +351,7 @@ TEST_F(RankedFixture, TenThousandGameEndsInOneFrameRebuildTheFeedOnce) {
     build();
     scene.beginBuild();
     addRankManager()->setEnabled(false);
-    engine::GameObject* tpl = rowTemplate(menu, "FeedRow", {"Name", "Date", "Desc"});
-    auto* item = tpl->AddComponent<GlobalThreeItemUI>();
-    item->username = textOf(tpl, "Name");
-    item->date = textOf(tpl, "Date");
-    item->desc = textOf(tpl, "Desc");
-    item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
-    mm->exampleGlobalThreeItem = item;
+    engine::GameObject* tpl = addFeedRowTemplate();
     scene.endBuild();
     ranks->GlobalThreeItems = std::make_shared<std::vector<GlobalThreeItem>>(
         3, GlobalThreeItem(user("old", "Old"), 3, 1, 2, engine::DateTime::UtcNow()));

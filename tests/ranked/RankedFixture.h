@@ -7,6 +7,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ranked/GlobalThreeItemUI.h"
 #include "ranked/RankManager.h"
 #include "shell/ShellFixture.h"
 
@@ -44,6 +45,17 @@ class RankedFixture : public ShellFixture {
         engine::GameObject* container = object(name + "List", parent);
         engine::GameObject* tpl = object(name, container, false);
         for (const auto& l : labels) label(l, tpl);
+        return tpl;
+    }
+    // The live feed's row template under the home menu, inside a build.
+    engine::GameObject* addFeedRowTemplate() {
+        engine::GameObject* tpl = rowTemplate(menu, "FeedRow", {"Name", "Date", "Desc"});
+        auto* item = tpl->AddComponent<GlobalThreeItemUI>();
+        item->username = textOf(tpl, "Name");
+        item->date = textOf(tpl, "Date");
+        item->desc = textOf(tpl, "Desc");
+        item->flag = object("Flag", tpl)->AddComponent<engine::Image>();
+        mm->exampleGlobalThreeItem = item;
         return tpl;
     }
     engine::Text* textOf(engine::GameObject* row, const std::string& name) {
