@@ -175,11 +175,12 @@ inline GameObject* Instantiate(const GameObject& o, Vector3 pos, Quaternion rot,
                                GameObject* parent = nullptr) {
     return Scene::current().Instantiate(o, pos, rot, parent);
 }
+// Destroys go to the target's own scene, which keeps a delayed one until it is due.
 inline void Destroy(GameObject* o, float delay = 0) {
-    Scene::current().Destroy(o, delay);
+    if (o && o->scene()) o->scene()->Destroy(o, delay);
 }
 inline void Destroy(Component* c, float delay = 0) {
-    Scene::current().Destroy(c, delay);
+    if (c && c->gameObject().scene()) c->gameObject().scene()->Destroy(c, delay);
 }
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {

@@ -242,4 +242,11 @@ TEST_F(SchedulerTest, ComponentsScheduleOnTheirOwnScene) {
     EXPECT_EQ(journal, (Journal{"a.step@0"}));
     first.run(1);
     EXPECT_EQ(journal, (Journal{"a.step@0", "a.tick@2", "a.step@2"}));
+
+    journal.clear();
+    Destroy(&a->gameObject(), kDt);  // the shorthand too
+    second.run(2);
+    EXPECT_TRUE(journal.empty());
+    first.run(1);
+    EXPECT_EQ(journal, (Journal{"a.OnDestroy@5"}));
 }
