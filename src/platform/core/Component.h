@@ -97,7 +97,7 @@ class Component : public Object {
     friend class Scene;
     friend class Transform;
     friend class ComponentRegistry;
-    GameObject* gameObject_ = nullptr;
+    GameObject* gameObject_ = nullptr;  // the owner
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
