@@ -36,7 +36,10 @@ class Actor : public Component {
 
     void note(const std::string& what) {
         journal.push_back(label + "." + what + "@" + std::to_string(Time::frameCount));
-        if (auto it = then.find(what); it != then.end()) it->second();
+        if (auto it = then.find(what); it != then.end()) {
+            auto fn = it->second;  // it may take itself out of the table
+            fn();
+        }
     }
     Sequence waitThen(float seconds, std::string what) {
         co_await WaitForSeconds(seconds);
