@@ -279,7 +279,7 @@ TEST_F(OffscreenRender, UiImagesBlendAndClip) {
     Image img;
     img.width = 1;
     img.height = 2;
-    img.rgba = {255, 0, 0, 255, 0, 255, 0, 255};  // first row red, second green
+    img.pixels = {255, 0, 0, 255, 0, 255, 0, 255};  // first row red, second green
     int id = ImageRegistry::add(img);
     UiHook::set([id](Scene&, UiDrawList& out) {
         quad(out, 0, 200, 40, 240, {255, 255, 255}, id);
@@ -296,6 +296,27 @@ TEST_F(OffscreenRender, UiImagesBlendAndClip) {
     Rgb blended = f.at(15, 115);
     EXPECT_GT(blended.b, 100);
     EXPECT_LT(blended.b, 180) << "half-transparent blue over the dark background: " << blended;
+}
+
+// Coverage images (the font atlas) draw the vertex colour with the coverage as alpha; an image whose
+// pixels fall short of its size draws as plain white, tinted.
+TEST_F(OffscreenRender, CoverageImagesTintByTheirAlpha) {
+    Image img;
+    img.width = 1;
+    img.height = 2;
+    img.format = Image::Format::Coverage;
+    img.pixels = {255, 0};  // first row covered, second clear
+    int id = ImageRegistry::add(img);
+    img.pixels = {255};
+    int shortId = ImageRegistry::add(img);
+    UiHook::set([id, shortId](Scene&, UiDrawList& out) {
+        quad(out, 0, 200, 40, 240, {255, 0, 0}, id);
+        quad(out, 60, 200, 100, 240, {0, 255, 0}, shortId);
+    });
+    Frame f = render();
+    EXPECT_PRED2(isColour, f.at(20, 236), 'r') << f.at(20, 236);
+    EXPECT_PRED2(isColour, f.at(20, 204), 'k') << "no coverage, the background shows: " << f.at(20, 204);
+    EXPECT_PRED2(isColour, f.at(80, 204), 'g') << f.at(80, 204);
 }
 
 TEST_F(OffscreenRender, BrokenShapesDrawNothingAndOthersStillDraw) {
