@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Peak resident memory of the rendering game at a large phone's screen size (1080x2340), as the kernel
 # counted it: headless with one screenshot of level 30, and the desktop window under Xvfb on the home
-# screen and then on level 30's board. Prints both; fails when either passes the ceiling.
+# screen and then on level 30's board. Prints both; fails when either passes the ceiling, except in a
+# sanitized build, whose shadow memory counts too.
 source "$(dirname "$0")/lib/common.sh"
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "render memory: $tool is missing (run scripts/bootstrap)"; exit 1; }
 done
 ceiling_mb=150
+grep -q '^GAME_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null && ceiling_mb=""
 size=1080x2340
 args=(--seed 1 --screen "$size" --set deviceTime=12:30 --store userName=Ann --store userID=u1 --store activeLevel=30)
 peak() { python3 "$E2E_LIB/peak_rss.py" "$@"; }
@@ -47,6 +49,9 @@ headless="$(cat "$work/headless.mb")"
 desktop="$(cat "$work/desktop.mb")"
 echo "peak RSS at $size: headless with one screenshot $headless MB, desktop window $desktop MB"
 for run in headless desktop; do
-  if over "${!run}" "$ceiling_mb"; then echo "the $run run's peak RSS passes $ceiling_mb MB"; exit 1; fi
+  if [ -n "$ceiling_mb" ] && over "${!run}" "$ceiling_mb"; then
+    echo "the $run run's peak RSS passes $ceiling_mb MB"
+    exit 1
+  fi
 done
 echo "render memory: ok"
