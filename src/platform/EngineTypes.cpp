@@ -101,7 +101,7 @@ void registerEngineTypes() {
     ComponentRegistry::add<WeatherModule>();
     ComponentRegistry::add<WeatherSphere>();
     Scene::setSystemInstaller(installSystems);
-    // Every rendered frame draws the UI's triangles over the 3D scene.
+    // The renderer draws the UI's triangles over the 3D scene.
     render::UiHook::set([](Scene& scene, render::UiDrawList& out) { ui::BuildDrawList(scene, out); });
 }
 
