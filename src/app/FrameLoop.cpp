@@ -45,11 +45,7 @@ FrameLoop::FrameLoop(engine::Scene& scene, FrameSource& source, FrameClock clock
 
 bool FrameLoop::frame() {
     clock_.beginFrame();
-    engine::Input::beginFrame();
-    if (releasePending_) {
-        engine::Input::release(releaseAt_);
-        releasePending_ = false;
-    }
+    pointer_.beginFrame();
     if (!source_.poll(*this)) return false;
     scene_.tick(float(clock_.step()));
     source_.present(scene_);
@@ -63,21 +59,15 @@ void FrameLoop::run() {
 }
 
 void FrameLoop::press(engine::Vector2 p) {
-    engine::Input::press(p);
-    releasePending_ = false;
+    pointer_.press(p);
 }
 
 void FrameLoop::move(engine::Vector2 p) {
-    if (engine::Input::held && !releasePending_) engine::Input::pointerPosition = p;
+    pointer_.move(p);
 }
 
 void FrameLoop::release(engine::Vector2 p) {
-    if (engine::Input::pressedThisFrame) {
-        releasePending_ = true;
-        releaseAt_ = p;
-    } else if (engine::Input::held) {
-        engine::Input::release(p);
-    }
+    pointer_.release(p);
 }
 
 void FrameLoop::type(const std::string& utf8) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/PointerEvents.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Vector.h"
 
@@ -60,12 +61,13 @@ class FrameLoop {
     // Frames until the source ends the loop.
     void run();
 
-    // The primary pointer, in screen pixels, as the source saw it while polling. A press and its release
-    // within one frame are split over two frames so the game sees the press; moves between a release
-    // and the frame that shows it are dropped.
+    // The primary pointer, in screen pixels, as the source saw it while polling; each press and each
+    // release gets a frame of its own (see PointerEvents).
     void press(engine::Vector2 p);
     void move(engine::Vector2 p);
     void release(engine::Vector2 p);
+    // Whether pointer events wait for a later frame.
+    bool pointerPending() const { return pointer_.pending(); }
     // Text for the focused input field, and its editing keys.
     void type(const std::string& utf8);
     void backspace();
@@ -75,6 +77,5 @@ class FrameLoop {
     engine::Scene& scene_;
     FrameSource& source_;
     FrameClock clock_;
-    bool releasePending_ = false;
-    engine::Vector2 releaseAt_{};
+    PointerEvents pointer_;
 };

@@ -195,6 +195,7 @@ HeadlessDriver::HeadlessDriver(GameSession& session)
     : session_(session), loop_(session.scene(), *this, FrameClock::fixed(session.options().dt)) {}
 
 void HeadlessDriver::queuePress(engine::Vector2 p) {
+    while (loop_.pointerPending()) frame();
     pressQueued_ = true;
     press_ = p;
 }

@@ -46,7 +46,8 @@ class HeadlessDriver : private FrameSource {
     void frame();
     void frames(long n);
 
-    // Input a step wants seen by the next frame (a press at a screen point).
+    // Input a step wants seen by the next frame (a press at a screen point, released in the frame after).
+    // A release an earlier tap left for a later frame is played first, in a frame of its own.
     void queuePress(engine::Vector2 screenPoint);
     // Typing the next frame sees (engine::Input::typedText), with enter pressed after it when submit.
     void queueTyping(const std::string& text, bool submit);

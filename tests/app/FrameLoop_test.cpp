@@ -93,15 +93,15 @@ TEST_F(FrameLoopTest, PointerInputIsStagedOntoFramesTheGameCanSee) {
         {"moves after a staged release wait for it, and the release keeps its point",
          {{press(A), release(B), move(C)}, {move(C)}},
          {{true, true, false, A}, {false, false, true, B}}},
-        {"a tap right after a tap: the first release and the second press share a frame",
-         {{press(A), release(A)}, {press(B), release(B)}, {}},
-         {{true, true, false, A}, {true, true, true, B}, {false, false, true, B}}},
+        {"a tap right after a tap: each press and release gets its own frame",
+         {{press(A), release(A)}, {press(B), release(B)}, {}, {}},
+         {{true, true, false, A}, {false, false, true, A}, {true, true, false, B}, {false, false, true, B}}},
         {"a release or move with nothing held is no input",
          {{release(A), move(B)}, {}},
          {{false, false, false, Vector2{}}, {false, false, false, Vector2{}}}},
-        {"a press after its staged release in the same frame cancels that release",
-         {{press(A), release(A), press(B)}, {}},
-         {{true, true, false, B}, {false, true, false, B}}},
+        {"a second press within the frame waits for the first one's release",
+         {{press(A), release(A), press(B)}, {}, {}},
+         {{true, true, false, A}, {false, false, true, A}, {true, true, false, B}}},
     };
     for (auto& c : cases) {
         SetUp();
