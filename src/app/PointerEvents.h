@@ -13,6 +13,8 @@ class PointerEvents {
     void press(engine::Vector2 p);
     void move(engine::Vector2 p);
     void release(engine::Vector2 p);
+    // Whether events wait for a later frame.
+    bool pending() const { return !queue_.empty(); }
 
   private:
     enum class Kind { Press, Move, Release };

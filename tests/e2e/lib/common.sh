@@ -10,7 +10,9 @@
 #   run_game NAME SCRIPT [game options]   runs the game headless on the data folder $work/NAME, its log in
 #                                         $work/NAME.log, with GAME_ARGS before the options and, once a
 #                                         development server was started, the server's addresses. With
-#                                         RUN_BG=1 it runs in the background and sets GAME_PID.
+#                                         RUN_BG=1 it runs in the background and sets GAME_PID. The
+#                                         device clock reads E2E_DEVICE_TIME unless the options set
+#                                         deviceTime themselves.
 #   wait_game NAME                        waits for the background run
 #   join_steps FILE...                    joins JSON arrays of steps into one script, on stdout
 #   wait_for_file FILE                    waits (up to 30 s) until a running game has written FILE
@@ -69,10 +71,15 @@ _e2e_exit() {
 }
 trap _e2e_exit EXIT
 
+# The sky starts at the device's time, and on every tick of its minutes 0 and 59 the weather is drawn
+# again from the random generator the board is dealt from: with the real clock, a seed's board would
+# depend on the minute a run starts, and a plan read from one run would not fit the next.
+E2E_DEVICE_TIME=10:30
+
 run_game() {
   local name="$1" script="$2"
   shift 2
-  local cmd=("$game" --headless --data-dir "$work/$name")
+  local cmd=("$game" --headless --data-dir "$work/$name" --set "deviceTime=$E2E_DEVICE_TIME")
   if [ -n "${DEVSERVER_URL:-}" ]; then
     # The socket's address follows from gameServerUrl.
     cmd+=(--set "gameServerUrl=$DEVSERVER_URL" --set "remoteConfigUrl=$DEVSERVER_URL/remote-config")
