@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
     }
     // While the scene loads, a thread opens the libraries the first frames will call: the network's
     // for both front ends, the window's, sound's, drawing's and text's for the desktop.
-    engine::LibraryPreload preload(options.headless
-                                       ? std::vector<std::string>{"curl"}
-                                       : std::vector<std::string>{"SDL2", "X11", "EGL", "GLESv2", "curl",
-                                                                  "SDL2_mixer", "harfbuzz", "fribidi"});
+    engine::LibraryPreload preload(
+        options.headless ? std::vector<std::string>{"curl", "ssl", "crypto"}
+                         : std::vector<std::string>{"SDL2", "X11", "EGL", "GLESv2", "curl", "ssl", "crypto",
+                                                    "SDL2_mixer", "harfbuzz", "fribidi"});
     engine::registerEngineTypes();
     registerGameTypes();
     registerDriverSteps();

@@ -14,9 +14,9 @@ check() {  # check RUN LIBRARY... : none of the libraries is loaded
 }
 backends=(libSDL2 libSDL2_mixer libX11 libEGL libGLESv2 libharfbuzz libfribidi)
 LD_DEBUG=files "$game" --help > /dev/null 2> "$work/help.txt"
-check help "${backends[@]}" libcurl
+check help "${backends[@]}" libcurl libssl libcrypto
 if LD_DEBUG=files "$game" --frames x > /dev/null 2> "$work/flag.txt"; then echo "a bad flag must fail"; exit 1; fi
-check flag "${backends[@]}" libcurl
+check flag "${backends[@]}" libcurl libssl libcrypto
 LD_DEBUG=files "$game" --headless --seed 1 --data-dir "$work/data" --frames 90 > /dev/null 2> "$work/headless.txt"
 check headless "${backends[@]}"
 loaded "$work/headless.txt" | grep -q '^libcurl\.'

@@ -157,6 +157,8 @@ LoadResult SceneLoader::load(const std::vector<std::pair<std::string, json>>& te
             build(obj, parent, nullptr, file, result);
         }
     }
+    std::vector<CollectedField> listed;
+    std::vector<std::string_view> known;
     for (auto& p : pending_) {
         bool isTransform = p.data == nullptr;
         json& data = isTransform ? p.owned : const_cast<json&>(*p.data);
@@ -169,12 +171,13 @@ LoadResult SceneLoader::load(const std::vector<std::pair<std::string, json>>& te
         for (auto& e : v.errors()) result.errors.push_back(where() + "." + e);
         // Keys the component does not list are mistakes in the scene file. A component entry's "type"
         // and "enabled" belong to the entry, so no component may list fields of those names.
-        std::vector<CollectedField> known;
-        FieldVisitor names(known);
+        listed.clear();
+        FieldVisitor names(listed);
         p.component->fields(names);
+        known.clear();
+        for (auto& f : listed) known.emplace_back(f.name);
         auto lists = [&](const std::string& key) {
-            return std::any_of(known.begin(), known.end(),
-                               [&](const CollectedField& f) { return key == f.name; });
+            return std::find(known.begin(), known.end(), std::string_view(key)) != known.end();
         };
         for (auto& [k, _] : data.items()) {
             if (!isTransform && (k == "type" || k == "enabled")) {
