@@ -33,24 +33,12 @@ for level in 1 2 3; do
 done
 wait_game planning
 
-# An X server of our own, on a display it picks.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 2000x2200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-_e2e_bg_pids+=($!)
-read -r -t 10 -u "$fd" display || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+xvfb_start 2000x2200
 
 "$game" --data-dir "$work/window" "${GAME_ARGS[@]}" > "$work/window.log" 2>&1 &
 pid=$!
 _e2e_bg_pids+=("$pid")
-win=""
-for ((i = 0; i < 100; i++)); do
-  win="$(xdotool search --name '^Branch Birds$' 2>/dev/null | head -1 || true)"
-  [ -z "$win" ] || break
-  sleep 0.1
-done
-[ -n "$win" ] || { tail -20 "$work/window.log"; echo "no game window"; exit 1; }
-xdotool windowmove "$win" 0 0
+game_window "$work/window.log"
 sleep 1
 
 size() { xdotool getwindowgeometry --shell "$win" | python3 -c 'import sys; d=dict(l.strip().split("=") for l in sys.stdin); print(d["WIDTH"], d["HEIGHT"])'; }

@@ -22,22 +22,11 @@ peak "$work/headless.mb" "$game" --headless --data-dir "$work/headless" "${args[
   > "$work/headless.log" 2>&1 || { tail -20 "$work/headless.log"; echo "the headless run failed"; exit 1; }
 [ -s "$work/level30.png" ] || { echo "no screenshot"; exit 1; }
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1200x2500x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-_e2e_bg_pids+=($!)
-read -r -t 10 -u "$fd" display || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+xvfb_start 1200x2500
 peak "$work/desktop.mb" "$game" --data-dir "$work/desktop" "${args[@]}" > "$work/desktop.log" 2>&1 &
 pid=$!
 _e2e_bg_pids+=("$pid")
-win=""
-for ((i = 0; i < 100; i++)); do
-  win="$(xdotool search --name '^Branch Birds$' 2>/dev/null | head -1 || true)"
-  [ -z "$win" ] || break
-  sleep 0.1
-done
-[ -n "$win" ] || { tail -20 "$work/desktop.log"; echo "no game window"; exit 1; }
-xdotool windowmove "$win" 0 0
+game_window "$work/desktop.log"
 sleep 5
 xdotool mousemove --window "$win" $(python3 "$E2E_LIB/clicks.py" button "$work/home.json" HomeCanvas/Menu/StartButton) click 1
 sleep 6

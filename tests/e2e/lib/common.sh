@@ -25,6 +25,9 @@
 #   python3 "$E2E_LIB/outside.py" DUMP POPUP   taps on birds and branches that miss the popup's buttons
 #   python3 "$E2E_LIB/board_view.py" bars|landed DUMP ...   bottom bars below every branch; birds on slots
 #   shots_dir                             creates <build>/screenshots and prints its absolute path
+#   xvfb_start WxH                        an X server of the script's own, on a display it picks; sets DISPLAY
+#   game_window LOG                       waits (up to 10 s) for the game's window, moves it to 0,0 and sets
+#                                         win to its id; shows the end of LOG and fails when none comes
 #   E2E_SHOTS=DIR                         keeps the PNG files left in $work in DIR at exit
 #
 # Reading what the game wrote (all with python3)
@@ -75,6 +78,27 @@ trap _e2e_exit EXIT
 # again from the random generator the board is dealt from: with the real clock, a seed's board would
 # depend on the minute a run starts, and a plan read from one run would not fit the next.
 E2E_DEVICE_TIME=10:30
+
+xvfb_start() {
+  exec {_xvfb_fd}<> <(:)
+  Xvfb -displayfd "$_xvfb_fd" -screen 0 "${1}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  _e2e_bg_pids+=($!)
+  local display
+  read -r -t 10 -u "$_xvfb_fd" display || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$display"
+}
+
+game_window() {
+  local i
+  win=""
+  for ((i = 0; i < 100; i++)); do
+    win="$(xdotool search --name '^Branch Birds$' 2>/dev/null | head -1 || true)"
+    [ -z "$win" ] || break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { tail -20 "$1"; echo "no game window"; exit 1; }
+  xdotool windowmove "$win" 0 0
+}
 
 run_game() {
   local name="$1" script="$2"
