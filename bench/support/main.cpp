@@ -2,11 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include "GameTypes.h"
+#include "app/HeadlessDriver.h"
 #include "platform/EngineTypes.h"
 
 int main(int argc, char** argv) {
     engine::registerEngineTypes();
     registerGameTypes();
+    registerDriverSteps();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
