@@ -1,4 +1,5 @@
-// The main of every benchmark program: the game's registrations first, as the game's own main does them.
+// The main of every benchmark program: the engine's, the game's and the driver's registrations first, as
+// the game's own main does them.
 #include <benchmark/benchmark.h>
 
 #include "GameTypes.h"

@@ -9,6 +9,7 @@
 
 #include "app/FrontEnd.h"
 #include "app/OutsideClose.h"
+#include "app/PointerEvents.h"
 #include "app/WindowFit.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Input.h"
@@ -28,38 +29,6 @@ struct Window {
         OutsideClose::settle();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
     }
-};
-
-// Feeds SDL's pointer events into engine::Input. A press and its release within one frame are split
-// over two frames so the game sees the press.
-class Pointer {
-  public:
-    void beginFrame() {
-        engine::Input::beginFrame();
-        if (releasePending_) {
-            engine::Input::release(releaseAt_);
-            releasePending_ = false;
-        }
-    }
-    void press(engine::Vector2 p) {
-        engine::Input::press(p);
-        releasePending_ = false;
-    }
-    void move(engine::Vector2 p) {
-        if (engine::Input::held && !releasePending_) engine::Input::pointerPosition = p;
-    }
-    void release(engine::Vector2 p) {
-        if (engine::Input::pressedThisFrame) {
-            releasePending_ = true;
-            releaseAt_ = p;
-        } else if (engine::Input::held) {
-            engine::Input::release(p);
-        }
-    }
-
-  private:
-    bool releasePending_ = false;
-    engine::Vector2 releaseAt_{};
 };
 
 // SDL and EGL unload the libraries they opened (the X client, D-Bus, the graphics driver) when they
@@ -125,7 +94,7 @@ int runDesktop(GameSession& session) {
     OutsideClose outsideClose(win.window);
     SDL_StartTextInput();
 
-    Pointer pointer;
+    PointerEvents pointer;
     SDL_FingerID finger = 0;
     bool fingerDown = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();

@@ -210,6 +210,8 @@ DEVSERVER_ARGS=()
 
 _devserver_launch() {
   local port="$1" out="$DEVSERVER_DIR/stdout"
+  local logged
+  logged=$(stat -c %s "$DEVSERVER_LOG" 2>/dev/null || echo 0)
   : >"$out"
   node "$DEVSERVER_SCRIPT" --port "$port" --data "$DEVSERVER_DATA" "${DEVSERVER_ARGS[@]}" \
     >"$out" 2>>"$DEVSERVER_LOG" &
@@ -227,9 +229,13 @@ _devserver_launch() {
       return 0
     fi
     if ! kill -0 "$DEVSERVER_PID" 2>/dev/null; then
+      wait "$DEVSERVER_PID" 2>/dev/null || true
+      DEVSERVER_PID=""
+      if [ "${2:-}" = --port-may-be-busy ] && tail -c +"$((logged + 1))" "$DEVSERVER_LOG" | grep -q EADDRINUSE; then
+        return 2
+      fi
       echo "devserver: the game server did not start:" >&2
       cat "$DEVSERVER_LOG" >&2
-      DEVSERVER_PID=""
       return 1
     fi
     sleep 0.1
@@ -274,9 +280,20 @@ devserver_start() {
   _devserver_launch 0
 }
 
+# The port is free again once the server stops, but until it restarts any process may take it, even
+# as the local end of an outgoing connection; wait for it to come free again.
 devserver_restart() {
   _devserver_kill
-  _devserver_launch "$DEVSERVER_PORT"
+  local i rc
+  for ((i = 0; i < 30; i++)); do
+    rc=0
+    _devserver_launch "$DEVSERVER_PORT" --port-may-be-busy || rc=$?
+    [ "$rc" = 2 ] || return "$rc"
+    sleep 1
+  done
+  echo "devserver: port $DEVSERVER_PORT stayed busy for 30 s:" >&2
+  cat "$DEVSERVER_LOG" >&2
+  return 1
 }
 
 devserver_down() {
