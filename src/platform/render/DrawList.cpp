@@ -94,6 +94,9 @@ std::optional<uint32_t> uniformTexel(int imageId, const UiVertex (&c)[4]) {
     static std::unordered_map<Key, Answer, Hash> answers;
     const Image* img = ImageRegistry::get(imageId);
     if (!img || img->width <= 0 || img->height <= 0) return std::nullopt;
+    const bool coverage = img->format == Image::Format::Coverage;
+    const size_t bpp = coverage ? 1 : 4;
+    if (img->pixels.size() < size_t(img->width) * size_t(img->height) * bpp) return std::nullopt;
     float u0 = c[0].u, u1 = c[0].u, v0 = c[0].v, v1 = c[0].v;
     for (const UiVertex& v : c) {
         u0 = std::min(u0, v.u), u1 = std::max(u1, v.u);
@@ -110,9 +113,13 @@ std::optional<uint32_t> uniformTexel(int imageId, const UiVertex (&c)[4]) {
     auto it = answers.find(key);
     if (it != answers.end() && it->second.version == img->version) return it->second.texel;
     const size_t row = size_t(img->width);
+    // As RGBA bytes; a coverage image is white with the coverage as alpha.
     auto at = [&](int x, int y) {
+        const uint8_t* p = img->pixels.data() + (size_t(y) * row + size_t(x)) * bpp;
+        const uint8_t rgba[4] = {coverage ? uint8_t(255) : p[0], coverage ? uint8_t(255) : p[1],
+                                 coverage ? uint8_t(255) : p[2], coverage ? p[0] : p[3]};
         uint32_t t;
-        std::memcpy(&t, img->rgba.data() + (size_t(y) * row + size_t(x)) * 4, 4);
+        std::memcpy(&t, rgba, 4);
         return t;
     };
     std::optional<uint32_t> texel = at(key.x0, key.y0);

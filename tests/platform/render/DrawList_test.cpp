@@ -10,8 +10,8 @@ namespace {
 Image panel(bool corner) {
     Image img;
     img.width = img.height = 8;
-    for (int i = 0; i < 64; ++i) img.rgba.insert(img.rgba.end(), {200, 100, 50, 255});
-    if (corner) std::fill(img.rgba.begin(), img.rgba.begin() + 4, uint8_t(0));
+    for (int i = 0; i < 64; ++i) img.pixels.insert(img.pixels.end(), {200, 100, 50, 255});
+    if (corner) std::fill(img.pixels.begin(), img.pixels.begin() + 4, uint8_t(0));
     return img;
 }
 
@@ -63,4 +63,25 @@ TEST(UiDrawList, QuadsOverOneColouredPartsOfAnImageBecomePlain) {
     EXPECT_EQ(one(id, 0, 0, 1, 1).batches[0].imageId, 0);
     ImageRegistry::update(id, panel(true));
     EXPECT_EQ(one(id, 0, 0, 1, 1).batches[0].imageId, id);
+}
+
+// A coverage image is white with its coverage as alpha; an image with fewer pixels than its size
+// says is never read past its end and keeps its image.
+TEST(UiDrawList, CoverageImagesAndShortImages) {
+    Image mask;
+    mask.width = mask.height = 8;
+    mask.format = Image::Format::Coverage;
+    mask.pixels.assign(64, 102);
+    mask.pixels[0] = 0;
+    int maskId = ImageRegistry::add(mask);
+    UiDrawList middle = one(maskId, 0.25f, 0.25f, 0.75f, 0.75f);
+    EXPECT_EQ(middle.batches[0].imageId, 0);
+    EXPECT_EQ(middle.vertices[0].r, 255);
+    EXPECT_EQ(middle.vertices[0].a, 51);  // 128 x 102 / 255
+    EXPECT_EQ(one(maskId, 0, 0, 1, 1).batches[0].imageId, maskId);
+
+    Image shorter = panel(false);
+    shorter.pixels.resize(16);
+    int shortId = ImageRegistry::add(shorter);
+    EXPECT_EQ(one(shortId, 0.25f, 0.25f, 0.75f, 0.75f).batches[0].imageId, shortId);
 }

@@ -55,7 +55,7 @@ GLuint UiPass::texture(int id) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         bool coverage = img->format == Image::Format::Coverage;
         size_t bytes = size_t(img->width) * size_t(img->height) * (coverage ? 1 : 4);
-        if (img->pixels.size() < bytes) return white_;
+        if (img->pixels.size() < bytes) return 0;
         if (coverage) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img->width, img->height, 0, GL_RED, GL_UNSIGNED_BYTE,
                          img->pixels.data());
