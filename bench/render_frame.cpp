@@ -184,6 +184,13 @@ void BM_MeshPass(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// A scene of a camera alone: the clear of the scaled scene, its stretch to the frame, the read-back.
+void BM_CompositePass(benchmark::State& state) {
+    auto s = cameraOnly();
+    frames(state, *s);
+}
+BENCHMARK(BM_CompositePass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 void BM_WeatherPass(benchmark::State& state) {
     auto s = cameraOnly();
     auto* sky = s->createObject("Sky")->AddComponent<SkyRenderer>();

@@ -129,14 +129,19 @@ void registerPuzzleModels() {
             const float legH = 0.16f;
             Vector3 body{0, legH + 0.3f * bh, 0};
             Vector3 bodyR{0.28f * bw, 0.3f * bh, 0.36f * bl};
+            // Body and head set the silhouette and keep the full roundness; the parts inside it or
+            // only a few pixels across take fewer segments.
             b.style({0});
             b.ellipsoidAt(body, bodyR, Quaternion::LookRotation({0, 0.27f, 1}));
+            b.detail(0.7f);
             if (p("belly") > 0)
                 b.ellipsoidAt(body + Vector3{0, -0.06f * bh, 0.1f * bl},
                               Vector3::Scale(bodyR, {0.82f, 0.78f, 0.8f}));
             float headR = 0.2f * hs;
             Vector3 head = body + Vector3{0, 0.26f * bh + headR * 0.5f, 0.2f * bl};
+            b.detail(1);
             b.ellipsoidAt(head, {headR, headR, headR});
+            b.detail(0);
 
             b.style({2, 0, 1, kEyeDark});
             for (float sx : {-1.0f, 1.0f}) {
@@ -146,9 +151,11 @@ void registerPuzzleModels() {
             }
 
             b.style({1, 0, 1, kBeakOrange});
+            b.detail(0.6f);
             Vector3 beakBase = head + Vector3{0, -0.03f * hs, headR * 0.8f};
             b.coneAt(beakBase, beakBase + Vector3{0, -0.02f, 0.02f + p("beak")},
                      0.065f * hs * p("beakWidth"));
+            b.detail(0);
             for (float sx : {-1.0f, 1.0f}) {
                 b.cylinderAt({sx * 0.09f * bw, 0.01f, 0.02f}, {sx * 0.09f * bw, legH + 0.08f, 0.02f}, 0.022f);
                 b.boxAt({sx * 0.09f * bw, 0.01f, 0.05f}, {0.06f, 0.02f, 0.14f});
@@ -164,6 +171,7 @@ void registerPuzzleModels() {
                     b.coneAt(base, base + dir * (p("crest") * lens[i]), 0.04f * hs);
                 }
             }
+            b.detail(0.7f);
             if (p("tail") > 0) {
                 Vector3 dir = Vector3{0, p("tailUp"), -1}.normalized();
                 Vector3 root = body + Vector3{0, 0.02f, -bodyR.z * 0.8f};

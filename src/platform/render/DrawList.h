@@ -61,7 +61,8 @@ struct UiDrawList {
         batches.clear();
     }
     // Appends a quad (corners counter-clockwise from bottom left), merging into the last batch when the
-    // image and scissor match.
+    // image and scissor match. A quad that shows a part of its image that is one colour all over becomes
+    // a plain one (image 0) of its colour times that texel's, which draws without sampling.
     void addQuad(const UiVertex (&corners)[4], int imageId, ScissorRect scissor = {});
 };
 

@@ -28,9 +28,12 @@ struct MeshStyle {
 // Accumulates primitives, each placed by a translation, rotation and scale, into per-style index runs.
 class MeshBuilder {
   public:
-    explicit MeshBuilder(int segments) : seg_(std::clamp(segments, 6, 64)) {}
+    explicit MeshBuilder(int segments) : base_(std::clamp(segments, 6, 64)), seg_(base_) {}
 
     int segments() const { return seg_; }
+    // The roundness of the primitives that follow, as a share of the model's segments (never under
+    // six): a small part looks as round with fewer, and every vertex saved is one less to shade.
+    void detail(float share) { seg_ = std::clamp(int(std::lround(float(base_) * share)), 6, base_); }
     void style(MeshStyle s) {
         for (size_t i = 0; i < runs_.size(); ++i)
             if (runs_[i].style == s) {
@@ -306,7 +309,7 @@ class MeshBuilder {
         MeshStyle style;
         std::vector<uint32_t> indices;
     };
-    int seg_;
+    int base_, seg_;
     std::vector<MeshVertex> verts_;
     std::vector<Run> runs_{{MeshStyle{}, {}}};
     size_t current_ = 0;

@@ -102,16 +102,25 @@ TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {
                                          {{"type", "GraphicOutline"}, {"effectDistance", {2, -2}}}})});
     load(json::array({canvas("Canvas", {panel})}));
     build();
-    ASSERT_EQ(list.batches.size(), 2u);
-    EXPECT_EQ(list.batches[0].indexCount, 9u * 6);  // nine slices
+    // The nine slices first, row by row: the corners keep the sprite, the edges and the middle are one
+    // colour all over and draw plain.
+    ASSERT_EQ(list.batches.size(), 8u);
+    engine::render::UiBatch slices = list.batches[0];
+    slices.indexCount = 0;
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(list.batches[i].imageId, i % 2 ? 0 : slices.imageId) << i;
+        slices.indexCount += list.batches[i].indexCount;
+    }
+    EXPECT_GT(slices.imageId, 0);
+    EXPECT_EQ(slices.indexCount, 9u * 6);
     Vector2 lo, hi;
-    bounds(list, list.batches[0], lo, hi);
+    bounds(list, slices, lo, hi);
     expectNear(lo, {270 - 150, 585 - 100});
     // Corner slices keep their 40 sprite pixels (20 screen pixels at half scale).
     auto& second = list.vertices[list.indices[list.batches[0].firstIndex + 6]];
     EXPECT_NEAR(second.x, 270 - 150 + 20, 0.01f);
 
-    const auto& text = list.batches[1];
+    const auto& text = list.batches[7];
     EXPECT_EQ(text.imageId, engine::ui::Font::atlasImageId());
     EXPECT_EQ(text.indexCount, 9u * 2 * 6);  // two glyphs, eight outline copies each before them
     EXPECT_EQ(text.scissor, (engine::render::ScissorRect{120, 485, 300, 200}));

@@ -264,4 +264,12 @@ out vec4 frag;
 void main() { frag = texture(uTex, vUv) * vColor; }
 )";
 
+// Plain-coloured UI quads skip the texture fetch, the dearest step of a software rasteriser's pixel.
+const char* const kUiPlainFs = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 frag;
+void main() { frag = vColor; }
+)";
+
 }  // namespace engine::render::gl::shaders

@@ -15,5 +15,6 @@ extern const char* const kGlowFs;
 extern const char* const kOverlayFs;
 extern const char* const kUiVs;
 extern const char* const kUiFs;
+extern const char* const kUiPlainFs;
 
 }  // namespace engine::render::gl::shaders

@@ -12,8 +12,11 @@ std::string UiPass::init() {
     std::string err;
     prog_ = linkProgram(shaders::kUiVs, shaders::kUiFs, err);
     if (!prog_) return err;
+    plain_ = linkProgram(shaders::kUiVs, shaders::kUiPlainFs, err);
+    if (!plain_) return err;
     screen_ = glGetUniformLocation(prog_, "uScreen");
     tex_ = glGetUniformLocation(prog_, "uTex");
+    plainScreen_ = glGetUniformLocation(plain_, "uScreen");
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -30,29 +33,21 @@ std::string UiPass::init() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, r)));
     glBindVertexArray(0);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
     return "";
 }
 
 UiPass::~UiPass() {
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
-    if (prog_) glDeleteProgram(prog_);
+    for (GLuint p : {prog_, plain_})
+        if (p) glDeleteProgram(p);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     GLuint bufs[] = {vbo_, ibo_};
     glDeleteBuffers(2, bufs);
-    if (white_) glDeleteTextures(1, &white_);
 }
 
 GLuint UiPass::texture(int id) {
-    if (id == 0) return white_;
     const Image* img = ImageRegistry::get(id);
-    if (!img || img->width <= 0 || img->height <= 0) return white_;
+    if (!img || img->width <= 0 || img->height <= 0) return 0;
     Texture& t = textures_[id];
     if (!t.id) glGenTextures(1, &t.id);
     if (t.version != img->version) {
@@ -60,7 +55,7 @@ GLuint UiPass::texture(int id) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         bool coverage = img->format == Image::Format::Coverage;
         size_t bytes = size_t(img->width) * size_t(img->height) * (coverage ? 1 : 4);
-        if (img->pixels.size() < bytes) return white_;
+        if (img->pixels.size() < bytes) return 0;
         if (coverage) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img->width, img->height, 0, GL_RED, GL_UNSIGNED_BYTE,
                          img->pixels.data());
@@ -83,6 +78,8 @@ void UiPass::draw(Shared& shared, Scene& scene, int w, int h) {
     batches = 0;
     UiHook::build(scene, ui_);
     if (ui_.batches.empty() || ui_.vertices.empty()) return;
+    shared.state.useProgram(plain_);
+    glUniform2f(plainScreen_, float(w), float(h));
     shared.state.useProgram(prog_);
     glUniform2f(screen_, float(w), float(h));
     glUniform1i(tex_, 0);
@@ -119,7 +116,10 @@ void UiPass::draw(Shared& shared, Scene& scene, int w, int h) {
             glDisable(GL_SCISSOR_TEST);
             clipping = false;
         }
-        if (GLuint t = texture(b.imageId); t != bound) glBindTexture(GL_TEXTURE_2D, bound = t);
+        // Image 0, and an image that cannot be read, draw in plain colour.
+        GLuint t = b.imageId ? texture(b.imageId) : 0;
+        shared.state.useProgram(t ? prog_ : plain_);
+        if (t && t != bound) glBindTexture(GL_TEXTURE_2D, bound = t);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
         ++batches;
