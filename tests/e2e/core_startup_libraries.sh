@@ -21,3 +21,20 @@ LD_DEBUG=files "$game" --headless --seed 1 --data-dir "$work/data" --frames 90 >
 check headless "${backends[@]}"
 loaded "$work/headless.txt" | grep -q '^libcurl\.'
 echo "a headless run loads: $(loaded "$work/headless.txt" | tr '\n' ' ')"
+
+# A preloaded library still wraps a back end's function, as it would if the back end were linked at
+# start (the desktop frame timer in tools/frametime relies on it).
+cat > "$work/wrap.c" <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+int curl_global_init(long flags) {
+    fputs("wrapped curl_global_init\n", stderr);
+    int (*real)(long) = (int (*)(long))dlsym(RTLD_NEXT, "curl_global_init");
+    return real(flags);
+}
+C
+cc -shared -fPIC -o "$work/wrap.so" "$work/wrap.c" -ldl
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$work/wrap.so" "$game" --headless --seed 1 --data-dir "$work/wrapped" --frames 30 > /dev/null 2> "$work/wrapped.txt"
+grep -q "^wrapped curl_global_init$" "$work/wrapped.txt" ||
+  { tail -5 "$work/wrapped.txt"; echo "the preloaded wrapper of curl_global_init was not called"; exit 1; }

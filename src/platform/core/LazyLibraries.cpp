@@ -50,6 +50,12 @@ void* open(const LazyLibrary& lib, bool required) {
     return h;
 }
 
+bool inThisProgram(void* fn) {
+    Dl_info found{}, self{};
+    return dladdr(fn, &found) && dladdr(reinterpret_cast<void*>(&engine_lazy_resolve), &self) &&
+           found.dli_fbase == self.dli_fbase;
+}
+
 template <class F>
 void forEachLibrary(F&& f) {
     if (!__start_engine_lazy_libraries) return;
@@ -62,7 +68,10 @@ void forEachLibrary(F&& f) {
 void* engine_lazy_resolve(const LazyLibrary* lib, int index) {
     void* h = open(*lib, /*required=*/true);
     const char* name = lib->names + lib->offsets[index];
-    void* fn = dlsym(h, name);
+    // Looked up in the global scope first, so that a preloaded library (a frame timer, a tracer) wraps
+    // the function as it would if the library had been linked at start; never our own stub, though.
+    void* fn = dlsym(RTLD_DEFAULT, name);
+    if (!fn || inThisProgram(fn)) fn = dlsym(h, name);
     if (!fn) {
         std::fprintf(stderr, "error: the library %s has no function %s\n", lib->soname, name);
         std::_Exit(1);
