@@ -1,6 +1,6 @@
 #pragma once
 // Read-only authored data shared by the copies of a value: a clone shares its original's clips or mesh
-// parameters instead of copying them. Changing a shared value first gives this copy its own.
+// parameters instead of copying them. Changing it gives this copy a value of its own.
 #include <memory>
 #include <utility>
 
@@ -28,14 +28,13 @@ class Shared {
     decltype(auto) operator[](const K& k) const {
         return (**this)[k];
     }
-    // This copy's own value, to change.
+    // A new value of this copy's own, to change: every edit gives the value a new address, so an
+    // address seen alive names one content.
     T& edit() {
-        if (!p_ || p_.use_count() > 1) p_ = std::make_shared<T>(**this);
+        p_ = std::make_shared<T>(**this);
         return *p_;
     }
-    // The value as it is now; while it is held, a change through edit() makes a new value, so the
-    // address of a held value names that value.
-    std::shared_ptr<const T> share() const { return p_; }
+    std::weak_ptr<const T> watch() const { return p_; }
     const T* get() const { return p_.get(); }
 
   private:

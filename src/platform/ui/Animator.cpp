@@ -73,19 +73,21 @@ float AnimationClip::length() const {
 }
 
 std::shared_ptr<const Animator::Plan> Animator::makePlan(const Animator& a) {
-    // Plans by the tables they were built from; a live plan holds its tables, so their addresses
-    // cannot be reused while it is listed.
-    static std::vector<std::weak_ptr<const Plan>> made;
-    for (auto& w : made)
-        if (auto p = w.lock();
-            p && p->states.get() == a.states.get() && p->transitions.get() == a.transitions.get())
-            return p;
-    std::erase_if(made, [](const std::weak_ptr<const Plan>& w) { return w.expired(); });
+    // Plans by the tables they were built from, kept while those tables live (a template's tables
+    // outlive its clones).
+    static std::vector<std::shared_ptr<const Plan>> made;
+    for (auto& p : made)
+        if (p->builtFrom(a)) return p;
+    std::erase_if(made, [](const std::shared_ptr<const Plan>& p) {
+        return (p->states && p->statesAlive.expired()) || (p->transitions && p->transitionsAlive.expired());
+    });
 
     auto plan = std::make_shared<Plan>();
     Plan& p = *plan;
-    p.states = a.states.share();
-    p.transitions = a.transitions.share();
+    p.states = a.states.get();
+    p.transitions = a.transitions.get();
+    p.statesAlive = a.states.watch();
+    p.transitionsAlive = a.transitions.watch();
     for (const AnimatorState& st : *a.states) {
         p.firstOf.push_back(a.indexOf(st.name));
         p.next.push_back(st.next.empty() ? npos : a.indexOf(st.next));
@@ -130,8 +132,14 @@ size_t Animator::Plan::integerIndex(const std::string& name) const {
     return it == integerNames.end() ? npos : size_t(it - integerNames.begin());
 }
 
+bool Animator::Plan::builtFrom(const Animator& a) const {
+    // An address names the same table only while the table seen there is alive.
+    return states == a.states.get() && transitions == a.transitions.get() &&
+           (!states || !statesAlive.expired()) && (!transitions || !transitionsAlive.expired());
+}
+
 void Animator::plan() {
-    if (plan_ && plan_->states.get() == states.get() && plan_->transitions.get() == transitions.get()) return;
+    if (plan_ && plan_->builtFrom(*this)) return;
     plan_ = makePlan(*this);
     values_.clear();
     for (const std::string& name : plan_->integerNames) {

@@ -149,8 +149,12 @@ class Animator : public Component {
             size_t integer;   // into the parameter values; npos: none
             int equals;
         };
-        std::shared_ptr<const std::vector<AnimatorState>> states;
-        std::shared_ptr<const std::vector<AnimatorTransition>> transitions;
+        // The tables it was built from.
+        const void* states;
+        const void* transitions;
+        std::weak_ptr<const std::vector<AnimatorState>> statesAlive;
+        std::weak_ptr<const std::vector<AnimatorTransition>> transitionsAlive;
+        bool builtFrom(const Animator& a) const;
         std::vector<size_t> firstOf;                    // per state: the first state of its name
         std::vector<size_t> next;                       // per state; npos: hold the last frame
         std::vector<std::vector<Property>> properties;  // per state, per track
