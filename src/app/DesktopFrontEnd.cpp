@@ -4,15 +4,14 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <algorithm>
 #include <iostream>
+#include <string>
 
+#include "app/FrameLoop.h"
 #include "app/FrontEnd.h"
 #include "app/OutsideClose.h"
 #include "app/WindowFit.h"
 #include "platform/audio/Audio.h"
-#include "platform/core/Input.h"
-#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/sdk/social/SocialSdk.h"
@@ -30,38 +29,6 @@ struct Window {
     }
 };
 
-// Feeds SDL's pointer events into engine::Input. A press and its release within one frame are split
-// over two frames so the game sees the press.
-class Pointer {
-  public:
-    void beginFrame() {
-        engine::Input::beginFrame();
-        if (releasePending_) {
-            engine::Input::release(releaseAt_);
-            releasePending_ = false;
-        }
-    }
-    void press(engine::Vector2 p) {
-        engine::Input::press(p);
-        releasePending_ = false;
-    }
-    void move(engine::Vector2 p) {
-        if (engine::Input::held && !releasePending_) engine::Input::pointerPosition = p;
-    }
-    void release(engine::Vector2 p) {
-        if (engine::Input::pressedThisFrame) {
-            releasePending_ = true;
-            releaseAt_ = p;
-        } else if (engine::Input::held) {
-            engine::Input::release(p);
-        }
-    }
-
-  private:
-    bool releasePending_ = false;
-    engine::Vector2 releaseAt_{};
-};
-
 // SDL and EGL unload the libraries they opened (the X client, D-Bus, the graphics driver) when they
 // shut down, while blocks those libraries keep in their globals stay allocated; a leak checker at exit
 // would report them with no module to name them by. Kept loaded, they stay reachable and nameable.
@@ -75,6 +42,135 @@ void keepLoadedLibraries() {
         nullptr);
 }
 
+// The window with an OpenGL ES 3 context made current on it; an error message, or "".
+std::string openGlWindow(Window& win, const Options& o) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    // The renderer keeps the scene's depth in a buffer of its own: the window needs colour only.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    win.window =
+        SDL_CreateWindow("Branch Birds", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win.window) return std::string("cannot open a window: ") + SDL_GetError();
+    win.context = SDL_GL_CreateContext(win.window);
+    if (!win.context) return std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    SDL_GL_MakeCurrent(win.window, win.context);
+    // The frame loop's cap paces the frames, not the display's refresh.
+    SDL_GL_SetSwapInterval(0);
+    return "";
+}
+
+// The frame loop's desktop source: SDL's events, the window's picture.
+class DesktopSource : public FrameSource {
+  public:
+    DesktopSource(SDL_Window* window, engine::render::GlRenderer& renderer)
+        : window_(window), renderer_(renderer), fit_(window), outsideClose_(window) {}
+
+    bool poll(FrameLoop& loop) override {
+        bool running = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    running = false;
+                    break;
+                case SDL_SYSWMEVENT:
+                    if (outsideClose_.gone(e)) running = false;
+                    break;
+                case SDL_WINDOWEVENT:
+                    windowEvent(e.window.event);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                case SDL_MOUSEMOTION:
+                    mouseEvent(e, loop);
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP:
+                    fingerEvent(e.type, e.tfinger, loop);
+                    break;
+                case SDL_TEXTINPUT:
+                    loop.type(e.text.text);
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_BACKSPACE)
+                        loop.backspace();
+                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                        loop.submit();
+                    break;
+                default:
+                    break;
+            }
+        }
+        return running && !outsideClose_.gone();
+    }
+
+    void present(engine::Scene& scene) override {
+        fit_.present(renderer_, scene);
+        SDL_GL_SwapWindow(window_);
+    }
+
+  private:
+    void windowEvent(Uint8 event) {
+        if (event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_.follow();
+        // The social SDK tells the game when it is hidden, so it can pause its time.
+        if (event == SDL_WINDOWEVENT_MINIMIZED || event == SDL_WINDOWEVENT_HIDDEN)
+            engine::SocialSdk::SetGameShown(false);
+        if (event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_SHOWN)
+            engine::SocialSdk::SetGameShown(true);
+    }
+
+    // The left button is the pointer; the mouse events SDL makes up from touches are left to fingerEvent.
+    void mouseEvent(const SDL_Event& e, FrameLoop& loop) {
+        engine::Vector2 p;
+        if (e.type == SDL_MOUSEMOTION) {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            fit_.toScreen(float(e.motion.x), float(e.motion.y), p);
+            loop.move(p);
+            return;
+        }
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+        bool inside = fit_.toScreen(float(e.button.x), float(e.button.y), p);
+        // A press in the letterbox bars is no tap; a release there still ends one.
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            if (inside) loop.press(p);
+        } else {
+            loop.release(p);
+        }
+    }
+
+    // The first finger down is the pointer until it lifts; other fingers are ignored.
+    void fingerEvent(Uint32 type, const SDL_TouchFingerEvent& f, FrameLoop& loop) {
+        engine::Vector2 p;
+        if (type == SDL_FINGERDOWN) {
+            if (!fingerDown_ && fit_.fingerToScreen(f.x, f.y, p)) {
+                fingerDown_ = true;
+                finger_ = f.fingerId;
+                loop.press(p);
+            }
+            return;
+        }
+        if (!fingerDown_ || f.fingerId != finger_) return;
+        fit_.fingerToScreen(f.x, f.y, p);
+        if (type == SDL_FINGERMOTION) {
+            loop.move(p);
+        } else {
+            fingerDown_ = false;
+            loop.release(p);
+        }
+    }
+
+    SDL_Window* window_;
+    engine::render::GlRenderer& renderer_;
+    WindowFit fit_;
+    OutsideClose outsideClose_;
+    SDL_FingerID finger_ = 0;
+    bool fingerDown_ = false;
+};
+
 }  // namespace
 
 int runDesktop(GameSession& session) {
@@ -87,30 +183,12 @@ int runDesktop(GameSession& session) {
         return 1;
     }
     Window win;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    // The renderer keeps the scene's depth in a buffer of its own: the window needs colour only.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const Options& o = session.options();
-    win.window =
-        SDL_CreateWindow("Branch Birds", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!win.window) {
-        std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
+    if (auto err = openGlWindow(win, o); !err.empty()) {
+        std::cerr << "error: " << err << "\n";
         session.quit();
         return 1;
     }
-    win.context = SDL_GL_CreateContext(win.window);
-    if (!win.context) {
-        std::cerr << "error: no OpenGL ES 3 context: " << SDL_GetError() << "\n";
-        session.quit();
-        return 1;
-    }
-    SDL_GL_MakeCurrent(win.window, win.context);
-    // Our own frame-rate cap paces the loop, not the display's refresh.
-    SDL_GL_SetSwapInterval(0);
     engine::render::GlRenderer renderer;
     if (auto err = renderer.init(); !err.empty()) {
         std::cerr << "error: the renderer could not start: " << err << "\n";
@@ -120,105 +198,16 @@ int runDesktop(GameSession& session) {
     engine::Application::isHeadless = false;
     engine::Audio::openDevice();
     keepLoadedLibraries();
-    WindowFit fit(win.window);
+    DesktopSource source(win.window, renderer);
     setMinimumWindowSize(win.window, o.width, o.height);
-    OutsideClose outsideClose(win.window);
     SDL_StartTextInput();
 
-    Pointer pointer;
-    SDL_FingerID finger = 0;
-    bool fingerDown = false;
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool running = true;
-    while (running) {
-        Uint64 frameStart = SDL_GetPerformanceCounter();
-        pointer.beginFrame();
-        SDL_Event e;
-        engine::Vector2 p;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_SYSWMEVENT:
-                    if (outsideClose.gone(e)) running = false;
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit.follow();
-                    // The social SDK tells the game when it is hidden, so it can pause its time.
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                        e.window.event == SDL_WINDOWEVENT_HIDDEN)
-                        engine::SocialSdk::SetGameShown(false);
-                    if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-                        engine::SocialSdk::SetGameShown(true);
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
-                        fit.toScreen(float(e.button.x), float(e.button.y), p))
-                        pointer.press(p);
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                        fit.toScreen(float(e.button.x), float(e.button.y), p);
-                        pointer.release(p);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                        fit.toScreen(float(e.motion.x), float(e.motion.y), p);
-                        pointer.move(p);
-                    }
-                    break;
-                case SDL_FINGERDOWN:
-                    if (!fingerDown && fit.fingerToScreen(e.tfinger.x, e.tfinger.y, p)) {
-                        fingerDown = true;
-                        finger = e.tfinger.fingerId;
-                        pointer.press(p);
-                    }
-                    break;
-                case SDL_FINGERMOTION:
-                    if (fingerDown && e.tfinger.fingerId == finger) {
-                        fit.fingerToScreen(e.tfinger.x, e.tfinger.y, p);
-                        pointer.move(p);
-                    }
-                    break;
-                case SDL_FINGERUP:
-                    if (fingerDown && e.tfinger.fingerId == finger) {
-                        fingerDown = false;
-                        fit.fingerToScreen(e.tfinger.x, e.tfinger.y, p);
-                        pointer.release(p);
-                    }
-                    break;
-                case SDL_TEXTINPUT:
-                    engine::Input::typedText += e.text.text;
-                    break;
-                case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_BACKSPACE)
-                        ++engine::Input::backspaces;
-                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                        engine::Input::submit = true;
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (!running || outsideClose.gone()) break;
+    const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+    FrameLoop loop(session.scene(), source,
+                   FrameClock::real([=] { return double(SDL_GetPerformanceCounter()) / ticksPerSecond; },
+                                    [](double s) { SDL_Delay(Uint32(s * 1000.0)); }));
+    loop.run();
 
-        Uint64 now = SDL_GetPerformanceCounter();
-        // A long stall (a dragged window, a breakpoint) must not become one giant step.
-        float dt = std::min(float(double(now - last) / double(freq)), 0.1f);
-        last = now;
-        session.scene().tick(dt);
-
-        fit.present(renderer, session.scene());
-        SDL_GL_SwapWindow(win.window);
-
-        int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 30;
-        double budget = 1.0 / fps;
-        double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(freq);
-        if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
-    }
     SDL_StopTextInput();
     session.quit();
     engine::Audio::shutdown();

@@ -17,6 +17,14 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Quitting waits this long at most for requests still in flight (a ranked game given up on quitting
+// must reach the server), so a server that never answers cannot hold the exit.
+constexpr auto kQuitRequestsGrace = std::chrono::seconds(2);
+// How long each wait for network activity lasts before the grace period is looked at again.
+constexpr int kQuitPollMs = 20;
+}  // namespace
+
 std::string defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "branchbirds").string();
     if (const char* h = std::getenv("HOME"); h && *h)
@@ -86,11 +94,10 @@ void GameSession::quit() {
     if (quitDone_ || !scene_) return;
     quitDone_ = true;
     scene_->quit();
-    // Give fire-and-forget requests a last frame to go out, and a bounded moment to reach the server
-    // (a ranked game given up on quitting must arrive).
+    // Give fire-and-forget requests a last frame to go out, and a bounded moment to reach the server.
     engine::Input::beginFrame();
     scene_->tick(0);
     auto& http = engine::HttpClient::instance();
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (http.inFlight() > 0 && std::chrono::steady_clock::now() < until) http.waitForActivity(20);
+    auto until = std::chrono::steady_clock::now() + kQuitRequestsGrace;
+    while (http.inFlight() > 0 && std::chrono::steady_clock::now() < until) http.waitForActivity(kQuitPollMs);
 }

@@ -8,12 +8,10 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/core/Input.h"
 #include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
-#include "platform/core/Time.h"
 #include "platform/net/HttpClient.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +23,12 @@ std::map<std::string, HeadlessDriver::Step>& steps() {
     return s;
 }
 
-// Digits only; longer than any list can be is out of range anyway.
+// Digits only; an index longer than any list can be is out of range anyway.
+constexpr size_t kMaxIndexDigits = 9;
+
 std::optional<size_t> listIndex(const std::string& digits) {
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > kMaxIndexDigits ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return size_t(std::stoul(digits));
 }
@@ -81,8 +82,11 @@ const json* fieldOf(const json& object, const std::string& fieldPath, std::strin
     return cur;
 }
 
+// Dumped numbers went through float: an expected value matches within this much.
+constexpr double kNumberTolerance = 1e-4;
+
 bool valuesEqual(const json& a, const json& b) {
-    if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) < 1e-4;
+    if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) < kNumberTolerance;
     return a == b;
 }
 
@@ -97,6 +101,12 @@ std::string writeFile(const std::string& path, const std::string& text) {
 
 // A day of virtual time; more is a mistake in the script, not a wait.
 constexpr double kMaxWaitSeconds = 86400;
+// How long a frame waits for the network while requests are out, in real milliseconds.
+constexpr int kNetworkMomentMs = 25;
+// A wait of n frames' length, give or take rounding, is n frames, not n + 1.
+constexpr double kFrameRounding = 1e-9;
+// State dumps indent by one space: readable, and not much bigger than on one line.
+constexpr int kDumpIndent = 1;
 
 std::string text(const json& v) {
     return v.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -109,7 +119,7 @@ void registerDriverSteps() {
         if (!a.is_number() || !(a.get<double>() >= 0 && a.get<double>() <= kMaxWaitSeconds))
             return "\"wait\" needs seconds";
         double dt = ctx.session.options().dt;
-        long n = long(std::ceil(a.get<double>() / dt - 1e-9));
+        long n = long(std::ceil(a.get<double>() / dt - kFrameRounding));
         ctx.driver.frames(n);
         return "";
     });
@@ -121,7 +131,7 @@ void registerDriverSteps() {
     HeadlessDriver::addStep("dump", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_string()) return "\"dump\" needs a file name";
         return writeFile(ctx.resolveFile(a.get<std::string>()),
-                         engine::StateDump::dump(ctx.session.scene()).dump(1));
+                         engine::StateDump::dump(ctx.session.scene()).dump(kDumpIndent));
     });
     HeadlessDriver::addStep("store", [](const json& a, DriverContext& ctx) -> std::string {
         if (!a.is_object()) return "\"store\" needs an object of keys and values";
@@ -181,7 +191,11 @@ void HeadlessDriver::addStep(const std::string& name, Step step) {
     steps()[name] = std::move(step);
 }
 
+HeadlessDriver::HeadlessDriver(GameSession& session)
+    : session_(session), loop_(session.scene(), *this, FrameClock::fixed(session.options().dt)) {}
+
 void HeadlessDriver::queuePress(engine::Vector2 p) {
+    while (loop_.pointerPending()) frame();
     pressQueued_ = true;
     press_ = p;
 }
@@ -191,26 +205,26 @@ void HeadlessDriver::queueTyping(const std::string& text, bool submit) {
     submitQueued_ = submitQueued_ || submit;
 }
 
-void HeadlessDriver::frame() {
-    engine::Input::beginFrame();
-    engine::Input::typedText = std::move(typed_);
-    engine::Input::submit = submitQueued_;
-    typed_.clear();
-    submitQueued_ = false;
-    if (releaseQueued_) {
-        engine::Input::release(press_);
-        releaseQueued_ = false;
-    }
+bool HeadlessDriver::poll(FrameLoop& loop) {
+    // A queued press is a tap: pressed this frame, released in the next.
     if (pressQueued_) {
-        engine::Input::press(press_);
+        loop.press(press_);
+        loop.release(press_);
         pressQueued_ = false;
-        releaseQueued_ = true;
     }
+    loop.type(typed_);
+    typed_.clear();
+    if (submitQueued_) loop.submit();
+    submitQueued_ = false;
     // The virtual clock runs far ahead of the real one; while requests are out, give the network a
     // moment each frame so replies land within a few frames instead of after the whole script.
     auto& http = engine::HttpClient::instance();
-    if (http.inFlight() > 0) http.waitForActivity(25);
-    session_.scene().tick(float(session_.options().dt));
+    if (http.inFlight() > 0) http.waitForActivity(kNetworkMomentMs);
+    return true;
+}
+
+void HeadlessDriver::frame() {
+    loop_.frame();
 }
 
 void HeadlessDriver::frames(long n) {

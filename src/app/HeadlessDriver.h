@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/FrameLoop.h"
 #include "app/GameSession.h"
 
 class HeadlessDriver;
@@ -28,13 +29,15 @@ struct DriverContext {
     std::string scriptDir;
 };
 
-class HeadlessDriver {
+// The frame loop's headless source: input from the script's steps, a fixed frame time on the virtual
+// clock, and no picture but the screenshots a step asks for.
+class HeadlessDriver : private FrameSource {
   public:
     // A step handler returns "" on success or a message that stops the run.
     using Step = std::function<std::string(const nlohmann::json& arg, DriverContext& ctx)>;
     static void addStep(const std::string& name, Step step);
 
-    explicit HeadlessDriver(GameSession& session) : session_(session) {}
+    explicit HeadlessDriver(GameSession& session);
     // Runs the script (or the frame count); returns the process exit status.
     int run();
     // Steps from a JSON array; "" or the first failure.
@@ -43,15 +46,19 @@ class HeadlessDriver {
     void frame();
     void frames(long n);
 
-    // Input a step wants seen by the next frame (a press at a screen point).
+    // Input a step wants seen by the next frame (a press at a screen point, released in the frame after).
+    // A release an earlier tap left for a later frame is played first, in a frame of its own.
     void queuePress(engine::Vector2 screenPoint);
     // Typing the next frame sees (engine::Input::typedText), with enter pressed after it when submit.
     void queueTyping(const std::string& text, bool submit);
 
   private:
+    bool poll(FrameLoop& loop) override;
+    void present(engine::Scene&) override {}
+
     GameSession& session_;
+    FrameLoop loop_;
     bool pressQueued_ = false;
-    bool releaseQueued_ = false;
     engine::Vector2 press_{};
     std::string typed_;
     bool submitQueued_ = false;

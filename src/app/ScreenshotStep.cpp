@@ -5,12 +5,9 @@
 #include <memory>
 
 #include "app/HeadlessDriver.h"
+#include "app/PngFile.h"
 #include "platform/core/Time.h"
 #include "platform/render/Renderer.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -37,7 +34,6 @@ void registerScreenshotStep() {
         if (auto err = r.readPixels(rgba, w, h); !err.empty()) return err;
         std::error_code ec;
         if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
-        if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) return "cannot write " + path;
-        return "";
+        return writePng(path, w, h, rgba.data());
     });
 }

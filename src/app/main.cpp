@@ -7,6 +7,7 @@
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
 #include "platform/EngineTypes.h"
+#include "platform/core/LazyLibraries.h"
 
 int main(int argc, char** argv) {
     auto parsed = parseOptions(argc, argv);
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
+    // While the scene loads, a thread opens the libraries the first frames will call: the network's
+    // for both front ends, the window's, sound's, drawing's and text's for the desktop.
+    engine::LibraryPreload preload(
+        options.headless ? std::vector<std::string>{"curl", "ssl", "crypto"}
+                         : std::vector<std::string>{"SDL2", "X11", "EGL", "GLESv2", "curl", "ssl", "crypto",
+                                                    "SDL2_mixer", "harfbuzz", "fribidi"});
     engine::registerEngineTypes();
     registerGameTypes();
     registerDriverSteps();

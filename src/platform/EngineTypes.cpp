@@ -14,6 +14,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkyRenderer.h"
+#include "platform/render/UiHook.h"
 #include "platform/sdk/ads/AdMediation.h"
 #include "platform/sdk/analytics/Analytics.h"
 #include "platform/sdk/gameservices/GameServices.h"
@@ -100,6 +101,8 @@ void registerEngineTypes() {
     ComponentRegistry::add<WeatherModule>();
     ComponentRegistry::add<WeatherSphere>();
     Scene::setSystemInstaller(installSystems);
+    // The renderer draws the UI's triangles over the 3D scene.
+    render::UiHook::set([](Scene& scene, render::UiDrawList& out) { ui::BuildDrawList(scene, out); });
 }
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "server/CoroutineWithData.h"
 
-#include "platform/core/Scene.h"
-
 CoroutineWithData::CoroutineWithData(engine::Component* owner, engine::Sequence target)
     : link_(std::make_shared<Link>(Link{this})) {
     coroutine = owner->StartCoroutine(Run(link_, owner, std::move(target)));
@@ -13,7 +11,7 @@ CoroutineWithData::~CoroutineWithData() {
 
 engine::Sequence CoroutineWithData::Run(std::shared_ptr<Link> link, engine::Component* owner,
                                         engine::Sequence target) {
-    engine::SequenceHandle request = engine::Scene::current().startSequence(owner, target.release());
+    engine::SequenceHandle request = owner->StartCoroutine(std::move(target));
     if (link->self) {
         link->self->target = request;
         link->self->result = request.lastValue();

@@ -26,7 +26,12 @@ class ScreenshotStep : public ::testing::Test {
              "components": [{"type": "Camera", "backgroundColor": [0, 0, 0.2]}]},
             {"name": "Sun", "components": [{"type": "Light", "lightType": "Directional"}]},
             {"name": "Bird", "position": [0, 0, 0],
-             "components": [{"type": "MeshRenderer", "shape": "sphere", "materials": [{"color": "#d55e00"}]}]}
+             "components": [{"type": "MeshRenderer", "shape": "sphere", "materials": [{"color": "#d55e00"}]}]},
+            {"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}],
+             "children": [{"name": "Bar",
+                           "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0],
+                                         "pivot": [0.5, 0], "sizeDelta": [0, 20]},
+                           "components": [{"type": "Image", "color": "#00ff00"}]}]}
         ]})";
         Options o;
         o.headless = true;
@@ -74,6 +79,10 @@ TEST_F(ScreenshotStep, WritesThePngAtTheScreenSize) {
     EXPECT_LT(corner[0], 20);
     EXPECT_GT(corner[2], 35);  // the camera's dark blue background
     EXPECT_LT(corner[2], 70);
+    unsigned char* bar = at(45, 150);  // the UI's green bar along the bottom, over the scene
+    EXPECT_LT(bar[0], 20);
+    EXPECT_GT(bar[1], 235);
+    EXPECT_LT(bar[2], 20);
     stbi_image_free(px);
 }
 

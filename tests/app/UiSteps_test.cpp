@@ -6,6 +6,7 @@
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/UiSystem.h"
 #include "support/UiProbe.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +37,19 @@ struct UiStepsTest : ::testing::Test {
 TEST_F(UiStepsTest, PressClicksAButtonThroughTheHitTest) {
     EXPECT_EQ(run(R"([{"press": "Canvas/Play"}, {"press": "Canvas/Play"}])"), "");
     EXPECT_EQ(probe().count("onTapped"), 2);
+}
+
+TEST_F(UiStepsTest, QuickTapsInARowEachClickTheButton) {
+    // Each tap releases in the frame after its press; the next tap's press must not share that frame,
+    // or the button would see one press and one release for two taps.
+    engine::GameObject* play = session.scene().find("Canvas/Play");
+    ASSERT_NE(play, nullptr);
+    engine::ui::UpdateLayout(session.scene());
+    engine::Vector2 p = engine::ui::ScreenCenter(*play);
+    json tap = {{"tap", {p.x, p.y}}};
+    HeadlessDriver driver(session);
+    ASSERT_EQ(driver.runSteps(json::array({tap, tap, tap, {{"frames", 1}}}), dir.string()), "");
+    EXPECT_EQ(probe().count("onTapped"), 3);
 }
 
 TEST_F(UiStepsTest, PressFailsClearlyWhenTheButtonCannotBeTapped) {

@@ -70,7 +70,20 @@ resize() {
   [ "$(size)" = "$1 $2" ] || { echo "the window is $(size), not $1 $2"; exit 1; }
 }
 
+# Waits (up to a minute) until the game has logged LINE at least N times.
+logged() {
+  local i
+  for ((i = 0; i < 600; i++)); do
+    [ "$(grep -cx "$1" "$work/window.log" || true)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  tail -20 "$work/window.log"
+  echo "the game did not log \"$1\" $2 times"
+  exit 1
+}
+
 click $(clicks button "$work/home.json" HomeCanvas/Menu/StartButton)
+logged "starting level .*" 1
 sleep 3
 sizes=("1200 800" "768 1024" "540 1170")
 for level in 1 2 3; do
@@ -88,6 +101,7 @@ for level in 1 2 3; do
   sleep 6.5
   shot "results${level}_${sizes[level - 1]/ /x}"
   click $(clicks button "$work/results$level.json" "$next")
+  logged "starting level .*" "$((level + 1))"
   sleep 3
 done
 shot "level4_540x1170"

@@ -79,6 +79,7 @@ for size in 540x1170 1080x2340 768x1024; do
   {
     echo '[ {"wait": 1},'
     shoot home
+    echo ' {"dump": "home.json"},'
     echo ' {"press": "HomeCanvas/Menu/RankedButton"}, {"waitFor": {"path": "GameCanvas", "active": true}}, {"wait": 3},'
     shoot hud_ranked
     echo ' {"dump": "board.json"}, {"include": "moves.json"},'
@@ -114,6 +115,11 @@ for size in 540x1170 1080x2340 768x1024; do
     leaderboard replay name_exists; do
     [ -s "$shots/${f}_$size.png" ] || { echo "no $f screenshot at $size"; exit 1; }
   done
+  # The UI is drawn over the scene: the RANKED button's cream face, not the grass behind it.
+  read -r r g b < <(python3 "$E2E_LIB/png_pixel.py" "$shots/home_$size.png" \
+    $(python3 "$E2E_LIB/clicks.py" button "$work/home.json" HomeCanvas/Menu/RankedButton))
+  [ "$r" -gt 230 ] && [ "$g" -gt 220 ] && [ "$b" -gt 200 ] ||
+    { echo "home at $size: the RANKED button's centre is $r $g $b, not its cream face"; exit 1; }
 done
 
 # Ten branches on a tall phone: the top birds stay clear of the level panel.

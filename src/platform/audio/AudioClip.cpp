@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 
 namespace engine {
 
@@ -53,9 +52,43 @@ Cache& cache() {
     return c;
 }
 
+uint32_t le16(std::string_view b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
+}
+uint32_t le32(std::string_view b, size_t at) {
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+
 }  // namespace
 
+std::optional<PcmData> decodePlainPcm16(std::string_view b) {
+    // RIFF header, a 16-byte format chunk, the data chunk's header.
+    constexpr size_t kHeader = 12 + 8 + 16 + 8;
+    if (b.size() < kHeader || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE" ||
+        le32(b, 4) != b.size() - 8 || b.substr(12, 4) != "fmt " || le32(b, 16) != 16 ||
+        b.substr(36, 4) != "data")
+        return std::nullopt;
+    uint32_t format = le16(b, 20), channels = le16(b, 22), rate = le32(b, 24), byteRate = le32(b, 28);
+    uint32_t blockAlign = le16(b, 32), bits = le16(b, 34), dataBytes = le32(b, 40);
+    if (format != 1 || bits != 16 || (channels != 1 && channels != 2) || rate < 8000 || rate > 192000 ||
+        blockAlign != channels * 2 || byteRate != rate * blockAlign)
+        return std::nullopt;
+    // The samples end the file, in whole frames: nothing cut, no pad byte, no chunk after them.
+    if (dataBytes == 0 || dataBytes != b.size() - kHeader || dataBytes % blockAlign != 0) return std::nullopt;
+    PcmData pcm;
+    pcm.frequency = int(rate);
+    pcm.channels = int(channels);
+    pcm.samples.resize(dataBytes / 2);
+    for (size_t i = 0; i < pcm.samples.size(); ++i) pcm.samples[i] = int16_t(le16(b, kHeader + 2 * i));
+    return pcm;
+}
+
 WavResult decodeWav(std::string_view bytes) {
+    if (auto pcm = decodePlainPcm16(bytes)) return {std::move(*pcm), ""};
+    return decodeWavWithSdl(bytes);
+}
+
+WavResult decodeWavWithSdl(std::string_view bytes) {
     // A file cut short is an error, not a shorter sound.
     static std::once_flag strict;
     std::call_once(
@@ -104,11 +137,9 @@ AudioClip::Loaded AudioClip::loadAs(const std::string& path, std::string name) {
     auto size = fs::file_size(path, ec);
     if (ec) return {{}, path + ": cannot be read: " + ec.message()};
     if (size > kMaxFileBytes) return {{}, path + ": too large for a sound effect"};
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in && !in.eof()) return {{}, path + ": cannot be read"};
-    WavResult r = decodeWav(ss.str());
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) return {{}, path + ": cannot be read"};
+    WavResult r = decodeWav(bytes);
     if (!r.pcm) return {{}, path + ": " + r.error};
     return {FromPcm(std::move(name), std::move(*r.pcm)), ""};
 }

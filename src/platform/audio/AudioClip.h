@@ -28,6 +28,11 @@ struct WavResult {
 
 // Any WAV encoding SDL reads, mono or stereo, as 16-bit samples; a damaged or cut file gives an error.
 WavResult decodeWav(std::string_view bytes);
+// The common case read without SDL, so that a run that never plays a sound never loads SDL: a whole,
+// plain 16-bit PCM file (the format chunk, then the samples, nothing cut or left over). Anything else
+// is nullopt and left to SDL, which decodeWav then asks. Where both read a file they agree.
+std::optional<PcmData> decodePlainPcm16(std::string_view bytes);
+WavResult decodeWavWithSdl(std::string_view bytes);
 
 class AudioClip {
   public:

@@ -42,7 +42,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    std::unique_ptr<MixerAudio> m(new MixerAudio());
+    auto m = std::make_unique<MixerAudio>(DeviceOpened{});
     Mix_QuerySpec(&m->deviceRate_, &m->deviceFormat_, &m->deviceChannels_);
     m->channelVoice_.assign(size_t(Mix_AllocateChannels(kChannels)), 0);
     return m;

@@ -13,9 +13,15 @@ struct Mix_Chunk;
 namespace engine {
 
 class MixerAudio : public AudioBackend {
+    // Only open() makes one, once the device is open: the destructor closes it.
+    struct DeviceOpened {
+        explicit DeviceOpened() = default;
+    };
+
   public:
     // Opens the device; null with a message when there is none.
     static std::unique_ptr<MixerAudio> open(std::string& error);
+    explicit MixerAudio(DeviceOpened) {}
     ~MixerAudio() override;
 
     uint64_t play(const PlayRequest& request) override;
@@ -23,7 +29,6 @@ class MixerAudio : public AudioBackend {
     bool isPlaying(uint64_t voice) const override;
 
   private:
-    MixerAudio() = default;
     struct Converted {
         AudioClip clip;  // keeps the source alive while the chunk exists
         std::vector<uint8_t> bytes;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
 
@@ -9,10 +10,6 @@
 #include "platform/core/Scene.h"
 
 namespace engine {
-
-Component::~Component() {
-    delete methods_;
-}
 
 Transform& Component::transform() const {
     return gameObject_->transform();
@@ -34,36 +31,42 @@ void Component::setEnabled(bool on) {
     if (gameObject_ && gameObject_->scene()) gameObject_->scene()->componentEnabledChanged(*this);
 }
 
+Scheduler& Component::scheduler() const {
+    Scene* scene = gameObject_ ? gameObject_->scene() : nullptr;
+    if (!scene) throw std::logic_error(std::string(typeName()) + " is on no object of a scene");
+    return scene->scheduler();
+}
+
 void Component::InvokeRepeating(const std::string& method, float delay, float period) {
-    Scene::current().runTimer(this, method, delay, period);
+    scheduler().runTimer(this, method, delay, period);
 }
 void Component::Invoke(const std::string& method, float delay) {
-    Scene::current().runTimer(this, method, delay, 0);
+    scheduler().runTimer(this, method, delay, 0);
 }
 void Component::CancelInvoke(const std::string& method) {
-    Scene::current().cancelTimer(this, &method);
+    scheduler().cancelTimer(this, &method);
 }
 void Component::CancelInvoke() {
-    Scene::current().cancelTimer(this, nullptr);
+    scheduler().cancelTimer(this, nullptr);
 }
 bool Component::IsInvoking(const std::string& method) const {
-    return Scene::current().hasTimer(this, method);
+    return scheduler().hasTimer(this, method);
 }
 
 SequenceHandle Component::StartCoroutine(Sequence sequence) {
     if (!sequence) return {};
-    return Scene::current().startSequence(this, sequence.release());
+    return scheduler().startSequence(this, sequence.release());
 }
 void Component::StopCoroutine(const SequenceHandle& handle) {
-    if (handle) Scene::current().stopSequences(this, handle.state().get());
+    if (handle) scheduler().stopSequences(this, handle.state().get());
 }
 void Component::StopAllCoroutines() {
-    Scene::current().stopSequences(this);
+    scheduler().stopSequences(this);
 }
 
 void Component::collectMethods() {
     if (methods_) return;
-    methods_ = new std::map<std::string, std::function<void()>>();
+    methods_ = std::make_unique<std::map<std::string, std::function<void()>>>();
     FieldVisitor v(
         [this](const std::string& n, std::function<void()> fn) { (*methods_)[n] = std::move(fn); });
     fields(v);

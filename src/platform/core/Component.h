@@ -18,6 +18,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Scene;
+class Scheduler;
 
 // Lookups by type go through an integer id per class asked for: whether a concrete class is one of
 // them is found once (by dynamic_cast) and then read from that class's table.
@@ -39,8 +40,6 @@ ComponentClass& componentClassOf(const std::type_info& type);
 
 class Component : public Object {
   public:
-    ~Component() override;
-
     // Lifecycle, in engine order.
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -98,15 +97,18 @@ class Component : public Object {
     friend class Scene;
     friend class Transform;
     friend class ComponentRegistry;
-    GameObject* gameObject_ = nullptr;
+    GameObject* gameObject_ = nullptr;  // the owner
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyPending_ = false;
     ComponentClass* class_ = nullptr;
-    std::map<std::string, std::function<void()>>* methods_ = nullptr;
+    // Made on the first call by name, so components never called by name pay nothing for it.
+    std::unique_ptr<std::map<std::string, std::function<void()>>> methods_;
     void collectMethods();
+    // The scheduler of this component's own scene.
+    Scheduler& scheduler() const;
 };
 
 template <class T>

@@ -102,7 +102,7 @@ class GameObject : public Object {
     bool templateRoot_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
-    Transform* transform_ = nullptr;
+    Transform* transform_ = nullptr;  // the first of components_
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -1,6 +1,7 @@
 #include "platform/core/JsonParse.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 
@@ -15,24 +16,40 @@ std::string position(std::string_view text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 // Where the text first nests deeper than the limit, counting brackets outside strings and comments.
+// Scene files are most of what is parsed at start, so the scan skips to the next byte that matters.
 size_t tooDeepAt(std::string_view text, bool comments) {
+    static constexpr auto kMatters = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : std::string_view("\"[]{}/")) t[c] = true;
+        return t;
+    }();
     int depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
         char c = text[i];
+        if (!kMatters[static_cast<unsigned char>(c)]) continue;
         if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-        } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            i = std::min(text.find('\n', i), text.size());
-        } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            i = std::min(text.find("*/", i + 2), text.size());
+            // The closing quote is the first one after an even run of backslashes.
+            size_t q = i;
+            for (;;) {
+                q = text.find('"', q + 1);
+                if (q == std::string_view::npos) return n;
+                size_t slashes = 0;
+                while (text[q - 1 - slashes] == '\\') ++slashes;
+                if (slashes % 2 == 0) break;
+            }
+            i = q;
+        } else if (comments && c == '/' && i + 1 < n && text[i + 1] == '/') {
+            i = std::min(text.find('\n', i), n);
+        } else if (comments && c == '/' && i + 1 < n && text[i + 1] == '*') {
+            i = std::min(text.find("*/", i + 2), n);
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) return i;
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return text.size();
+    return n;
 }
 }  // namespace
 
@@ -47,6 +64,9 @@ std::optional<nlohmann::json> parseJson(std::string_view text, std::string* erro
         return true;
     };
     try {
+        // Within the limit the check would never stop the parser, which builds faster without it.
+        if (tooDeepAt(text, allowComments) == text.size())
+            return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, allowComments);
         return json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/true, allowComments);
     } catch (const TooDeep&) {
         if (error)

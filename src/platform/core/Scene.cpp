@@ -1,3 +1,5 @@
+// Objects and templates, the hierarchy, activation and the lifecycle steps, the frame and destroys.
+// Timers, sequences and delayed calls are in Scheduler.cpp, cloning in Cloning.cpp.
 #include "platform/core/Scene.h"
 
 #include <algorithm>
@@ -15,6 +17,10 @@ Scene* currentScene = nullptr;
 
 Scene::SystemInstaller systemInstaller = nullptr;
 
+// Destroy steps that destroy more run in rounds; past this many in one frame the rest waits for the
+// next, so destroy steps that keep destroying each other cannot hang the frame.
+constexpr int kDestroyRounds = 16;
+
 // The first component of an object: a Transform, or a registered kind of one (the UI's RectTransform).
 std::unique_ptr<Component> makeTransform(const std::string& type) {
     if (type != Transform::kTypeName)
@@ -31,7 +37,7 @@ void collectSubtree(GameObject& o, std::vector<GameObject*>& out, bool activeSel
 }
 }  // namespace
 
-Scene::Scene() : previous_(currentScene) {
+Scene::Scene() : scheduler_(*this), previous_(currentScene) {
     currentScene = this;
     Time::time = Time::unscaledTime = Time::deltaTime = Time::unscaledDeltaTime = 0;
     Time::timeAsDouble = Time::unscaledTimeAsDouble = 0;
@@ -54,9 +60,7 @@ Scene::~Scene() {
         return true;
     });
     // Stop sequences first so their frames die cleanly.
-    for (auto& r : sequences_)
-        if (r->handle) r->handle.destroy();
-    sequences_.clear();
+    scheduler_.stopAll();
     roots_.clear();
     templates_.clear();
     if (currentScene == this) currentScene = previous_;
@@ -203,7 +207,7 @@ void Scene::deactivateSubtree(GameObject& obj) {
             Component& raw = *c;
             guarded(raw, "OnDisable", [&] { raw.OnDisable(); });
         }
-        if (c) stopSequences(c.get());
+        if (c) scheduler_.stopSequences(c.get());
     }
 }
 
@@ -288,18 +292,10 @@ void Scene::setSiblingIndex(GameObject& o, int index) {
 
 // ---- destroying ----
 
-template <class T>
-bool Scene::deferDestroy(T* target, float delay) {
-    if (delay <= 0) return false;
-    Ref<T> ref(target);
-    delayedCall(delay, false, [this, ref] {
-        if (ref) Destroy(ref.get());
-    });
-    return true;
-}
-
 void Scene::Destroy(GameObject* obj, float delay) {
-    if (!obj || !obj->alive() || deferDestroy(obj, delay) || obj->destroyPending_) return;
+    if (!obj || !obj->alive()) return;
+    if (delay > 0) return scheduler_.destroyAfter(obj, delay);
+    if (obj->destroyPending_) return;
     obj->destroyPending_ = true;
     frameListStale_ = true;
     destroyQueue_.emplace_back(obj);
@@ -308,7 +304,8 @@ void Scene::Destroy(GameObject* obj, float delay) {
 void Scene::Destroy(Component* c, float delay) {
     if (!c || !c->alive()) return;
     if (dynamic_cast<Transform*>(c)) return Destroy(&c->gameObject(), delay);
-    if (deferDestroy(c, delay) || c->destroyPending_) return;
+    if (delay > 0) return scheduler_.destroyAfter(c, delay);
+    if (c->destroyPending_) return;
     c->destroyPending_ = true;
     frameListStale_ = true;
     destroyComponentQueue_.emplace_back(c);
@@ -323,9 +320,7 @@ void Scene::destroyComponentNow(Component* c) {
     if (!ref) return;
     if (c->awoken_) guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     if (!ref) return;
-    stopSequences(c);
-    cancelTimer(c, nullptr);
-    cancelDelayedCalls(c);
+    scheduler_.forget(c);
     GameObject& o = c->gameObject();
     auto& comps = o.components_;
     for (auto it = comps.begin(); it != comps.end(); ++it)
@@ -357,12 +352,10 @@ void Scene::destroyNow(GameObject* obj) {
     collectSubtree(*obj, list, false);
     for (GameObject* o : list) {
         for (auto& c : o->components()) {
-            stopSequences(c.get());
-            cancelTimer(c.get(), nullptr);
-            cancelDelayedCalls(c.get());
+            scheduler_.forget(c.get());
             c->markDestroyed();
         }
-        cancelDelayedCalls(o);
+        scheduler_.cancelDelayedCalls(o);
         o->markDestroyed();
         unregisterObject(o);
     }
@@ -371,7 +364,8 @@ void Scene::destroyNow(GameObject* obj) {
 
 void Scene::runDestroys() {
     // Destroy steps may destroy more; keep going until the queue settles.
-    for (int round = 0; round < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty()); ++round) {
+    for (int round = 0; round < kDestroyRounds && (!destroyQueue_.empty() || !destroyComponentQueue_.empty());
+         ++round) {
         auto comps = std::move(destroyComponentQueue_);
         destroyComponentQueue_.clear();
         for (auto& c : comps)
@@ -380,199 +374,6 @@ void Scene::runDestroys() {
         destroyQueue_.clear();
         for (auto& o : objs)
             if (o) destroyNow(o.get());
-    }
-}
-
-// ---- timers ----
-
-void Scene::runTimer(Component* c, const std::string& method, float delay, float period) {
-    cancelTimer(c, &method);
-    timers_.push_back(
-        Timer{Ref<Component>(c), method, time_ + double(std::max(0.0f, delay)), std::max(0.0f, period)});
-}
-
-void Scene::cancelTimer(Component* c, const std::string* method) {
-    std::erase_if(timers_, [&](const Timer& t) {
-        return (!t.owner || t.owner.get() == c) && (!method || t.method == *method);
-    });
-}
-
-bool Scene::hasTimer(const Component* c, const std::string& method) const {
-    for (auto& t : timers_)
-        if (t.owner.get() == c && t.method == method) return true;
-    return false;
-}
-
-void Scene::runTimers() {
-    // Snapshot by identity: a timer call may cancel, replace or add timers.
-    struct Due {
-        Component* owner;
-        std::string method;
-        double next;
-    };
-    std::vector<Due> due;
-    for (auto& t : timers_)
-        if (t.owner && t.next <= time_) due.push_back({t.owner.get(), t.method, t.next});
-    for (auto& d : due) {
-        auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) {
-            return t.owner.get() == d.owner && t.method == d.method && t.next == d.next;
-        });
-        if (it == timers_.end() || !it->owner) continue;
-        Ref<Component> owner = it->owner;
-        std::string method = it->method;
-        if (it->period > 0) {
-            it->next += it->period;
-            if (it->next <= time_) it->next = time_ + it->period;  // no bursts after a long frame
-        } else {
-            timers_.erase(it);
-        }
-        Component& c = *owner;
-        guarded(c, method.c_str(), [&] {
-            if (!c.callMethod(method))
-                Log::error("Trying to Invoke method: " + std::string(c.typeName()) + "." + method +
-                           " couldn't be called.");
-        });
-    }
-    std::erase_if(timers_, [](const Timer& t) { return !t.owner; });
-}
-
-// ---- sequences ----
-
-void Sequence::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::error(std::string("step sequence") + (owner ? " on '" + owner->gameObject().path() + "'" : "") +
-                   " failed: " + e.what());
-    } catch (...) {
-        Log::error("step sequence failed");
-    }
-}
-
-Sequence::promise_type::SubAwaiter Sequence::promise_type::await_transform(Sequence&& s) {
-    if (!s || !owner) return SubAwaiter{nullptr};
-    SequenceHandle h = Scene::current().startSequence(owner, s.release());
-    return SubAwaiter{h.state()};
-}
-
-SequenceHandle Scene::startSequence(Component* owner, Sequence::Handle h) {
-    auto state = h.promise().state;
-    h.promise().owner = owner;
-    if (!owner || !owner->gameObject().activeInHierarchy()) {
-        // The engine refuses to start a sequence on a switched-off object.
-        Log::warning("Coroutine couldn't be started because the game object '" +
-                     (owner ? owner->gameObject().name : std::string("?")) + "' is inactive!");
-        h.destroy();
-        state->done = true;
-        return SequenceHandle(state);
-    }
-    auto entry = std::make_unique<Running>(Running{Ref<Component>(owner), owner, h, state});
-    Running* raw = entry.get();
-    sequences_.push_back(std::move(entry));
-    raw->running = true;
-    h.resume();
-    raw->running = false;
-    if (h.done() || state->stopped) {
-        state->done = true;
-        h.destroy();
-        raw->handle = {};
-    }
-    return SequenceHandle(state);
-}
-
-void Scene::stopSequences(Component* owner, const SequenceState* only) {
-    for (auto& r : sequences_) {
-        if (!r->handle || r->ownerRaw != owner) continue;
-        if (only && r->state.get() != only) continue;
-        r->state->stopped = true;
-        r->state->done = true;
-        if (!r->running) {
-            r->handle.destroy();
-            r->handle = {};
-        }
-    }
-}
-
-void Scene::runSequences() {
-    std::vector<Running*> snapshot;
-    for (auto& r : sequences_) snapshot.push_back(r.get());
-    for (Running* r : snapshot) {
-        if (!r->handle || r->state->stopped) continue;
-        if (!r->owner) {
-            r->state->done = true;
-            r->handle.destroy();
-            r->handle = {};
-            continue;
-        }
-        auto& p = r->handle.promise();
-        if (p.ready && !p.ready()) continue;
-        p.ready = nullptr;
-        r->running = true;
-        r->handle.resume();
-        r->running = false;
-        if (r->handle.done() || r->state->stopped) {
-            r->state->done = true;
-            r->handle.destroy();
-            r->handle = {};
-        }
-    }
-    std::erase_if(sequences_, [](const std::unique_ptr<Running>& r) { return !r->handle; });
-}
-
-PolledAwaiter WaitForSeconds(float seconds) {
-    double until = Time::timeAsDouble + double(seconds);
-    return PolledAwaiter{[until] { return Time::timeAsDouble >= until; }};
-}
-PolledAwaiter WaitForSecondsRealtime(float seconds) {
-    double until = Time::unscaledTimeAsDouble + double(seconds);
-    return PolledAwaiter{[until] { return Time::unscaledTimeAsDouble >= until; }};
-}
-PolledAwaiter NextFrame() {
-    long frame = Time::frameCount;
-    // Never ready when first asked, so the sequence always gives up the rest of this frame.
-    return PolledAwaiter{[frame] { return Time::frameCount > frame; }};
-}
-PolledAwaiter WaitUntil(std::function<bool()> condition) {
-    return PolledAwaiter{std::move(condition)};
-}
-PolledAwaiter Wait(const SequenceHandle& other) {
-    auto s = other.state();
-    return PolledAwaiter{[s] { return !s || s->done; }};
-}
-
-// ---- delayed calls ----
-
-void Scene::delayedCall(float seconds, bool unscaled, std::function<void()> fn, const Object* owner) {
-    double due = (unscaled ? unscaledTime_ : time_) + double(seconds);
-    delayed_.push_back(Delayed{due, unscaled, std::move(fn), owner, owner ? owner->liveness() : nullptr});
-}
-
-void Scene::cancelDelayedCalls(const Object* owner) {
-    std::erase_if(delayed_, [&](const Delayed& d) { return d.owner == owner; });
-}
-
-void Scene::runDelayed() {
-    std::vector<Delayed> due;
-    for (auto it = delayed_.begin(); it != delayed_.end();) {
-        double now = it->unscaled ? unscaledTime_ : time_;
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = delayed_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
-    for (auto& d : due) {
-        if (d.ownerLive && !d.ownerLive->alive) continue;
-        try {
-            d.fn();
-        } catch (const std::exception& e) {
-            Log::error(std::string("delayed call failed: ") + e.what());
-        } catch (...) {
-            Log::error("delayed call failed");
-        }
     }
 }
 
@@ -628,20 +429,17 @@ void Scene::tick(float unscaledDelta) {
     float scaled = unscaledDelta * Time::timeScale;
     Time::unscaledDeltaTime = unscaledDelta;
     Time::deltaTime = scaled;
-    unscaledTime_ += unscaledDelta;
-    time_ += scaled;
-    Time::unscaledTime = float(unscaledTime_);
-    Time::time = float(time_);
-    Time::unscaledTimeAsDouble = unscaledTime_;
-    Time::timeAsDouble = time_;
+    scheduler_.advance(scaled, unscaledDelta);
+    Time::unscaledTime = float(scheduler_.unscaledTime());
+    Time::time = float(scheduler_.time());
+    Time::unscaledTimeAsDouble = scheduler_.unscaledTime();
+    Time::timeAsDouble = scheduler_.time();
     ++Time::frameCount;
 
     runSystems(Phase::BeforeUpdate);
     runUpdates();
     runSystems(Phase::AfterUpdate);
-    runTimers();
-    runSequences();
-    runDelayed();
+    scheduler_.run();
     runDestroys();
     runSystems(Phase::EndOfFrame);
 }

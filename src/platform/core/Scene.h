@@ -1,7 +1,8 @@
 #pragma once
-// The one scene: owns the root objects and the templates, runs the frame loop, the timers, the step
-// sequences, the delayed calls and the destroys. `Scene::current()` is the engine's documented
-// singleton, the way the game reaches Instantiate, Destroy and the lookups.
+// The one scene: owns the root objects and the templates, changes the hierarchy, runs the lifecycle
+// steps and the frame, and destroys. Timers, step sequences and delayed calls are its scheduler's.
+// `Scene::current()` is the engine's documented singleton, the way the game reaches Instantiate,
+// Destroy and the lookups.
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Sequence.h"
+#include "platform/core/Scheduler.h"
 
 namespace engine {
 
@@ -81,7 +82,8 @@ class Scene {
     void endBuild();
     bool building() const { return building_ > 0; }
 
-    // One frame: per-frame steps, timers, sequences, delayed calls, destroys.
+    // One frame: systems before, per-frame steps, systems after, the scheduler's timers, sequences and
+    // delayed calls, destroys, end-of-frame systems.
     void tick(float unscaledDelta);
     // Application quit: OnApplicationQuit on every active component.
     void quit();
@@ -94,16 +96,10 @@ class Scene {
     using SystemInstaller = void (*)(Scene&);
     static void setSystemInstaller(SystemInstaller installer);
 
-    // Called from lifecycle plumbing.
-    void runTimer(Component* c, const std::string& method, float delay, float period);
-    void cancelTimer(Component* c, const std::string* method);
-    bool hasTimer(const Component* c, const std::string& method) const;
-    SequenceHandle startSequence(Component* owner, Sequence::Handle h);
-    void stopSequences(Component* owner, const SequenceState* only = nullptr);
-    // A callback after `seconds` of game time or unscaled time.
-    void delayedCall(float seconds, bool unscaled, std::function<void()> fn, const Object* owner = nullptr);
-    void cancelDelayedCalls(const Object* owner);
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
 
+    // Called from lifecycle plumbing.
     void onActivationChanged(GameObject& obj, bool wasActive);
     void componentAdded(Component& c);
     void componentEnabledChanged(Component& c);
@@ -127,9 +123,6 @@ class Scene {
         }
     }
 
-    int timerCount() const { return int(timers_.size()); }
-    int sequenceCount() const { return int(sequences_.size()); }
-
   private:
     template <class T>
     static T* componentAtSameIndex(const T& c, GameObject& clone) {
@@ -142,15 +135,9 @@ class Scene {
     static void guardedImpl(Component& c, const char* step, const std::function<void()>& fn);
     GameObject* instantiate(const GameObject& original, GameObject* parent,
                             const std::pair<Vector3, Quaternion>* placement);
-    // Schedules a destroy after `delay` seconds; false when there is no delay.
-    template <class T>
-    bool deferDestroy(T* target, float delay);
     void destroyNow(GameObject* obj);
     void destroyComponentNow(Component* c);
     void runUpdates();
-    void runTimers();
-    void runSequences();
-    void runDelayed();
     void runDestroys();
     void runSystems(Phase phase);
     std::vector<std::unique_ptr<GameObject>>& siblingsOf(GameObject& obj);
@@ -158,33 +145,10 @@ class Scene {
     // At `index` among the siblings (clamped), or last when negative.
     void attach(std::unique_ptr<GameObject> obj, GameObject* parent, int index = -1);
 
-    struct Timer {
-        Ref<Component> owner;
-        std::string method;
-        double next;
-        float period;  // 0: once
-    };
-    struct Running {
-        Ref<Component> owner;
-        Component* ownerRaw;
-        Sequence::Handle handle;
-        std::shared_ptr<SequenceState> state;
-        bool running = false;
-    };
-    struct Delayed {
-        double due;
-        bool unscaled;
-        std::function<void()> fn;
-        const Object* owner;
-        std::shared_ptr<Liveness> ownerLive;
-    };
-
+    Scheduler scheduler_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
     std::map<uint64_t, GameObject*> byId_;
-    std::vector<Timer> timers_;
-    std::vector<std::unique_ptr<Running>> sequences_;
-    std::vector<Delayed> delayed_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
     struct System {
@@ -195,7 +159,6 @@ class Scene {
     std::vector<System> systems_;
     std::vector<Component*> frameList_;  // components of the per-frame steps, in scene order
     bool frameListStale_ = true;
-    double time_ = 0, unscaledTime_ = 0;
     Scene* previous_ = nullptr;
     int building_ = 0;
     void activateSubtree(GameObject& obj);
@@ -212,11 +175,12 @@ inline GameObject* Instantiate(const GameObject& o, Vector3 pos, Quaternion rot,
                                GameObject* parent = nullptr) {
     return Scene::current().Instantiate(o, pos, rot, parent);
 }
+// Destroys go to the target's own scene, which keeps a delayed one until it is due.
 inline void Destroy(GameObject* o, float delay = 0) {
-    Scene::current().Destroy(o, delay);
+    if (o && o->scene()) o->scene()->Destroy(o, delay);
 }
 inline void Destroy(Component* c, float delay = 0) {
-    Scene::current().Destroy(c, delay);
+    if (c && c->gameObject().scene()) c->gameObject().scene()->Destroy(c, delay);
 }
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {

@@ -1,16 +1,22 @@
 #include "platform/core/SceneLoader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <future>
+#include <thread>
 
 #include "platform/core/JsonParse.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/Scene.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+// Threads that parse scene files beside the loading one; the largest file bounds the time anyway.
+constexpr size_t kParseHelpers = 3;
 
 std::string LoadResult::message() const {
     std::string m;
@@ -68,45 +74,45 @@ std::string transformTypeOf(const json& obj) {
 
 void SceneLoader::buildInto(GameObject* o, const json& obj, GameObject* contextRoot, const std::string& file,
                             LoadResult& result) {
-    std::string where = file + ": " + o->path();
-    if (obj.contains("tag") && obj["tag"].is_string()) o->tag = obj["tag"].get<std::string>();
-    json tdata =
-        obj.contains("transform") && obj["transform"].is_object() ? obj["transform"] : json::object();
-    tdata.erase("type");
-    if (obj.contains("position")) tdata["localPosition"] = obj["position"];
-    if (obj.contains("rotation")) tdata["localRotation"] = obj["rotation"];
-    if (obj.contains("scale")) tdata["localScale"] = obj["scale"];
-    pending_.push_back(
-        {o->components()[0].get(), tdata, contextRoot, where + " " + o->components()[0]->typeName()});
-    if (obj.contains("components")) {
-        if (!obj["components"].is_array()) {
-            result.errors.push_back(where + ": \"components\" must be a list");
+    auto where = [&] { return file + ": " + o->path(); };
+    if (auto tag = obj.find("tag"); tag != obj.end() && tag->is_string()) o->tag = tag->get<std::string>();
+    Pending transform{o->components()[0].get(), nullptr, json::object(), contextRoot, &file};
+    if (auto t = obj.find("transform"); t != obj.end() && t->is_object()) {
+        transform.owned = *t;
+        transform.owned.erase("type");
+    }
+    for (auto [key, field] :
+         {std::pair{"position", "localPosition"}, {"rotation", "localRotation"}, {"scale", "localScale"}})
+        if (auto v = obj.find(key); v != obj.end()) transform.owned[field] = *v;
+    pending_.push_back(std::move(transform));
+    if (auto comps = obj.find("components"); comps != obj.end()) {
+        if (!comps->is_array()) {
+            result.errors.push_back(where() + ": \"components\" must be a list");
         } else {
-            for (auto& cj : obj["components"]) {
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                    result.errors.push_back(where + ": a component without a \"type\"");
+            for (auto& cj : *comps) {
+                auto type = cj.is_object() ? cj.find("type") : cj.end();
+                if (!cj.is_object() || type == cj.end() || !type->is_string()) {
+                    result.errors.push_back(where() + ": a component without a \"type\"");
                     continue;
                 }
-                std::string type = cj["type"].get<std::string>();
-                auto made = ComponentRegistry::create(type);
+                const std::string& typeName = type->get_ref<const std::string&>();
+                auto made = ComponentRegistry::create(typeName);
                 if (!made) {
-                    result.errors.push_back(where + ": unknown component type \"" + type + "\"");
+                    result.errors.push_back(where() + ": unknown component type \"" + typeName + "\"");
                     continue;
                 }
-                if (cj.contains("enabled") && cj["enabled"].is_boolean())
-                    made->setEnabled(cj["enabled"].get<bool>());
+                if (auto en = cj.find("enabled"); en != cj.end() && en->is_boolean())
+                    made->setEnabled(en->get<bool>());
                 Component* c = o->addComponent(std::move(made));
-                json data = cj;
-                data.erase("type");
-                data.erase("enabled");
-                pending_.push_back({c, data, contextRoot, where + " " + type});
+                pending_.push_back({c, &cj, json(), contextRoot, &file});
             }
         }
     }
-    if (obj.contains("children")) {
-        for (auto& ch : obj["children"]) build(ch, o, contextRoot, file, result);
+    if (auto children = obj.find("children"); children != obj.end()) {
+        for (auto& ch : *children) build(ch, o, contextRoot, file, result);
     }
-    if (obj.contains("active") && obj["active"].is_boolean()) o->SetActive(obj["active"].get<bool>());
+    if (auto active = obj.find("active"); active != obj.end() && active->is_boolean())
+        o->SetActive(active->get<bool>());
 }
 
 GameObject* SceneLoader::build(const json& obj, GameObject* parent, GameObject* contextRoot,
@@ -125,13 +131,14 @@ LoadResult SceneLoader::load(const std::vector<std::pair<std::string, json>>& te
     LoadResult result;
     pending_.clear();
     scene_.beginBuild();
+    std::deque<std::string> labels;  // the pending fields point at them
     for (auto& [name, obj] : templates) {
         if (!obj.is_object()) {
             result.errors.push_back("template " + name + ": not an object");
             continue;
         }
         GameObject* root = scene_.createTemplate(name, transformTypeOf(obj));
-        buildInto(root, obj, root, "template " + name, result);
+        buildInto(root, obj, root, labels.emplace_back("template " + name), result);
     }
     for (auto& [file, doc] : sceneFiles) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
@@ -150,36 +157,84 @@ LoadResult SceneLoader::load(const std::vector<std::pair<std::string, json>>& te
             build(obj, parent, nullptr, file, result);
         }
     }
+    std::vector<CollectedField> listed;
+    std::vector<std::string_view> known;
     for (auto& p : pending_) {
+        bool isTransform = p.data == nullptr;
+        json& data = isTransform ? p.owned : const_cast<json&>(*p.data);
+        auto where = [&] {
+            return *p.file + ": " + p.component->gameObject().path() + " " + p.component->typeName();
+        };
         LoadRefs refs(scene_, p.contextRoot);
-        FieldVisitor v(FieldVisitor::Mode::Read, p.data, &refs);
+        FieldVisitor v(FieldVisitor::Mode::Read, data, &refs);
         p.component->fields(v);
-        for (auto& e : v.errors()) result.errors.push_back(p.where + "." + e);
-        // Keys the component does not list are mistakes in the scene file.
-        json known = json::object();
-        FieldVisitor w(FieldVisitor::Mode::Write, known, nullptr);
-        p.component->fields(w);
-        for (auto& [k, _] : p.data.items())
-            if (!known.contains(k)) result.errors.push_back(p.where + ": unknown field \"" + k + "\"");
+        for (auto& e : v.errors()) result.errors.push_back(where() + "." + e);
+        // Keys the component does not list are mistakes in the scene file. A component entry's "type"
+        // and "enabled" belong to the entry, so no component may list fields of those names.
+        listed.clear();
+        FieldVisitor names(listed);
+        p.component->fields(names);
+        known.clear();
+        for (auto& f : listed) known.emplace_back(f.name);
+        auto lists = [&](const std::string& key) {
+            return std::find(known.begin(), known.end(), std::string_view(key)) != known.end();
+        };
+        for (auto& [k, _] : data.items()) {
+            if (!isTransform && (k == "type" || k == "enabled")) {
+                if (lists(k)) result.errors.push_back(where() + ": a field may not be called \"" + k + "\"");
+            } else if (!lists(k)) {
+                result.errors.push_back(where() + ": unknown field \"" + k + "\"");
+            }
+        }
     }
     pending_.clear();
     scene_.endBuild();
     return result;
 }
 
-static std::optional<json> readJson(const fs::path& p, LoadResult& result) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        result.errors.push_back(p.string() + ": cannot be read");
-        return std::nullopt;
+namespace {
+struct ParsedFile {
+    fs::path path;
+    std::optional<json> doc;
+    std::string error;
+};
+
+void readJson(ParsedFile& f) {
+    std::string text;
+    if (!readWholeFile(f.path.string(), text)) {
+        f.error = f.path.string() + ": cannot be read";
+        return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string why;
-    auto j = parseJson(ss.str(), &why, /*allowComments=*/true);
-    if (!j) result.errors.push_back(p.string() + ": " + why);
-    return j;
+    f.doc = parseJson(text, &why, /*allowComments=*/true);
+    if (!f.doc) f.error = f.path.string() + ": " + why;
 }
+
+// The files are independent, so a few threads read and parse them, the largest first.
+void readAll(std::vector<ParsedFile>& files) {
+    std::vector<std::pair<uintmax_t, ParsedFile*>> bySize;
+    for (auto& f : files) {
+        std::error_code ec;
+        auto n = fs::file_size(f.path, ec);
+        bySize.emplace_back(ec ? 0 : n, &f);
+    }
+    std::stable_sort(bySize.begin(), bySize.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < bySize.size();) readJson(*bySize[i].second);
+    };
+    size_t helpers = std::min<size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()) - 1, kParseHelpers, files.size() / 2});
+    std::vector<std::future<void>> running;
+    try {
+        for (size_t i = 0; i < helpers; ++i) running.push_back(std::async(std::launch::async, work));
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones running and this one share the files.
+    }
+    work();
+    for (auto& r : running) r.get();
+}
+}  // namespace
 
 LoadResult SceneLoader::loadAssets(const std::string& assetsDir) {
     LoadResult result;
@@ -191,11 +246,23 @@ LoadResult SceneLoader::loadAssets(const std::string& assetsDir) {
         std::sort(files.begin(), files.end());
         return files;
     };
+    std::vector<ParsedFile> files;
+    for (auto& p : list(fs::path(assetsDir) / "templates")) files.push_back({p, std::nullopt, ""});
+    size_t templateCount = files.size();
+    for (auto& p : list(fs::path(assetsDir) / "scene")) files.push_back({p, std::nullopt, ""});
+    readAll(files);
     std::vector<std::pair<std::string, json>> templates, scene;
-    for (auto& p : list(fs::path(assetsDir) / "templates"))
-        if (auto j = readJson(p, result)) templates.emplace_back(p.stem().string(), std::move(*j));
-    for (auto& p : list(fs::path(assetsDir) / "scene"))
-        if (auto j = readJson(p, result)) scene.emplace_back(p.filename().string(), std::move(*j));
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto& f = files[i];
+        if (!f.doc) {
+            result.errors.push_back(f.error);
+            continue;
+        }
+        if (i < templateCount)
+            templates.emplace_back(f.path.stem().string(), std::move(*f.doc));
+        else
+            scene.emplace_back(f.path.filename().string(), std::move(*f.doc));
+    }
     if (!result.ok()) return result;
     return load(templates, scene);
 }

@@ -33,11 +33,15 @@ class SceneLoader {
                     const std::vector<std::pair<std::string, json>>& sceneFiles);
 
   private:
+    // Fields are read once every object exists, so that references resolve in any order. A
+    // component's fields are read from its entry in the document, which outlives the load; the
+    // transform's are gathered from the object's keys into `owned`.
     struct Pending {
         Component* component;
-        json data;
+        const json* data;
+        json owned;
         GameObject* contextRoot;  // for "./" paths
-        std::string where;
+        const std::string* file;
     };
     GameObject* build(const json& obj, GameObject* parent, GameObject* templateRoot, const std::string& file,
                       LoadResult& result);

@@ -57,7 +57,7 @@ int ImageRegistry::loadPng(const std::string& path) {
     Image img;
     img.width = w;
     img.height = h;
-    img.rgba.assign(data, data + size_t(w) * size_t(h) * 4);
+    img.pixels.assign(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
     int id = add(std::move(img));
     std::lock_guard lock(registryMutex);

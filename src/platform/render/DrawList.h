@@ -8,12 +8,17 @@
 
 namespace engine::render {
 
-// An RGBA8 image kept on the CPU (sprites, the font atlas). The renderer uploads it and re-uploads when
-// `version` changes.
+// An image kept on the CPU (sprites, the font atlas), rows top first. The renderer uploads it and
+// re-uploads when `version` changes.
 struct Image {
+    enum class Format {
+        Rgba,      // four bytes a pixel
+        Coverage,  // one byte a pixel: white with that alpha, a quarter of the memory
+    };
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
+    Format format = Format::Rgba;
+    std::vector<uint8_t> pixels;
     uint32_t version = 0;
 };
 

@@ -122,6 +122,7 @@ std::string GlRenderer::init() {
     s.software = softwareRasteriser();
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         return "OpenGL error " + std::to_string(e) + " while setting up";
+    gl::releaseCompilerCode();
     return "";
 }
 
@@ -182,6 +183,8 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
     s.stats.uiBatches = s.ui.batches;
     s.stats.meshesOnGpu = s.meshes.meshesOnGpu();
     s.stats.skyRedraws = s.sky.redraws;
+    // Whatever shaders this frame needed are compiled by now.
+    gl::releaseCompilerCode();
 }
 
 }  // namespace engine::render

@@ -135,10 +135,18 @@ class MeshBuilder {
         disc(-h / 2, r, false);
         disc(h / 2, r, true);
     }
+    // Rings part-way up the side keep an outline grown along the normals about as wide near the tip as at
+    // the base; with the base and tip alone it would taper to nothing along the side.
     void cone(float r, float h) {
         float len = std::sqrt(r * r + h * h);
         float nr = h / len, ny = r / len;
-        lathe({{r, -h / 2, nr, ny}, {0, h / 2, nr, ny}});
+        constexpr int kRings = 4;
+        std::vector<ProfilePoint> side;
+        for (int i = 0; i <= kRings; ++i) {
+            float t = float(i) / float(kRings);
+            side.push_back({r * (1 - t), -h / 2 + h * t, nr, ny});
+        }
+        lathe(side);
         disc(-h / 2, r, false);
     }
     void capsule(float r, float h) {

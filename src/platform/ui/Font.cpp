@@ -218,11 +218,8 @@ class Library {
         render::Image img;
         img.width = kAtlasW;
         img.height = kAtlasH;
-        img.rgba.resize(atlas_.alpha.size() * 4);
-        for (size_t p = 0; p < atlas_.alpha.size(); ++p) {
-            img.rgba[p * 4 + 0] = img.rgba[p * 4 + 1] = img.rgba[p * 4 + 2] = 255;
-            img.rgba[p * 4 + 3] = atlas_.alpha[p];
-        }
+        img.format = render::Image::Format::Coverage;
+        img.pixels = atlas_.alpha;
         return img;
     }
 

@@ -39,7 +39,7 @@ bool TweenHandle::IsActive() const {
 
 TweenHandle Tween::DelayedCall(float seconds, std::function<void()> fn) {
     auto state = std::make_shared<TweenHandle::State>();
-    Scene::current().delayedCall(seconds, true, [state, fn = std::move(fn)] {
+    Scene::current().scheduler().delayedCall(seconds, true, [state, fn = std::move(fn)] {
         if (state->killed) return;
         state->done = true;
         if (fn) fn();

@@ -10,7 +10,9 @@
 #   run_game NAME SCRIPT [game options]   runs the game headless on the data folder $work/NAME, its log in
 #                                         $work/NAME.log, with GAME_ARGS before the options and, once a
 #                                         development server was started, the server's addresses. With
-#                                         RUN_BG=1 it runs in the background and sets GAME_PID.
+#                                         RUN_BG=1 it runs in the background and sets GAME_PID. The
+#                                         device clock reads E2E_DEVICE_TIME unless the options set
+#                                         deviceTime themselves.
 #   wait_game NAME                        waits for the background run
 #   join_steps FILE...                    joins JSON arrays of steps into one script, on stdout
 #   wait_for_file FILE                    waits (up to 30 s) until a running game has written FILE
@@ -69,10 +71,15 @@ _e2e_exit() {
 }
 trap _e2e_exit EXIT
 
+# The sky starts at the device's time, and on every tick of its minutes 0 and 59 the weather is drawn
+# again from the random generator the board is dealt from: with the real clock, a seed's board would
+# depend on the minute a run starts, and a plan read from one run would not fit the next.
+E2E_DEVICE_TIME=10:30
+
 run_game() {
   local name="$1" script="$2"
   shift 2
-  local cmd=("$game" --headless --data-dir "$work/$name")
+  local cmd=("$game" --headless --data-dir "$work/$name" --set "deviceTime=$E2E_DEVICE_TIME")
   if [ -n "${DEVSERVER_URL:-}" ]; then
     # The socket's address follows from gameServerUrl.
     cmd+=(--set "gameServerUrl=$DEVSERVER_URL" --set "remoteConfigUrl=$DEVSERVER_URL/remote-config")
@@ -210,6 +217,8 @@ DEVSERVER_ARGS=()
 
 _devserver_launch() {
   local port="$1" out="$DEVSERVER_DIR/stdout"
+  local logged
+  logged=$(stat -c %s "$DEVSERVER_LOG" 2>/dev/null || echo 0)
   : >"$out"
   node "$DEVSERVER_SCRIPT" --port "$port" --data "$DEVSERVER_DATA" "${DEVSERVER_ARGS[@]}" \
     >"$out" 2>>"$DEVSERVER_LOG" &
@@ -227,9 +236,13 @@ _devserver_launch() {
       return 0
     fi
     if ! kill -0 "$DEVSERVER_PID" 2>/dev/null; then
+      wait "$DEVSERVER_PID" 2>/dev/null || true
+      DEVSERVER_PID=""
+      if [ "${2:-}" = --port-may-be-busy ] && tail -c +"$((logged + 1))" "$DEVSERVER_LOG" | grep -q EADDRINUSE; then
+        return 2
+      fi
       echo "devserver: the game server did not start:" >&2
       cat "$DEVSERVER_LOG" >&2
-      DEVSERVER_PID=""
       return 1
     fi
     sleep 0.1
@@ -274,9 +287,20 @@ devserver_start() {
   _devserver_launch 0
 }
 
+# The port is free again once the server stops, but until it restarts any process may take it, even
+# as the local end of an outgoing connection; wait for it to come free again.
 devserver_restart() {
   _devserver_kill
-  _devserver_launch "$DEVSERVER_PORT"
+  local i rc
+  for ((i = 0; i < 30; i++)); do
+    rc=0
+    _devserver_launch "$DEVSERVER_PORT" --port-may-be-busy || rc=$?
+    [ "$rc" = 2 ] || return "$rc"
+    sleep 1
+  done
+  echo "devserver: port $DEVSERVER_PORT stayed busy for 30 s:" >&2
+  cat "$DEVSERVER_LOG" >&2
+  return 1
 }
 
 devserver_down() {

@@ -166,11 +166,59 @@ def tutorial(objects):
     return steps
 
 
+def select(objects, shots):
+    sim = Sim(objects)
+    kinds = sorted({kind(sim.by_path, b) for row in sim.birds for b in row if b})
+
+    def front_of(k):
+        for i in range(len(sim.birds)):
+            f = sim.front(i)
+            if f is not None and kind(sim.by_path, sim.birds[i][f]) == k:
+                return i
+        return None
+
+    def birds_left(s):
+        return sum(1 for row in s.birds for b in row if b)
+
+    steps = []
+    # Kinds already at a front first: the moves that bring the others there spend the free slots.
+    for k in sorted(kinds, key=lambda k: front_of(k) is None):
+        if front_of(k) is None:
+            # The branch where a bird of this kind has the fewest birds before it.
+            depth = {}
+            for i, row in enumerate(sim.birds):
+                ks = [kind(sim.by_path, b) for b in row if b]
+                if k in ks:
+                    depth[i] = ks.index(k)
+            if not depth:
+                sys.exit("no %s bird left to pick" % k)
+            i = min(depth, key=depth.get)
+            while front_of(k) != i:
+                # Moved where it makes no group of three, so every kind stays on the board.
+                targets = [b for b in range(len(sim.birds)) if b != i and sim.best_free(b) is not None]
+                targets = [b for b in targets if (lambda t: (t.move(i, b), birds_left(t))[1])(sim.copy()) == birds_left(sim)]
+                if not targets:
+                    sys.exit("no free slot to bring a %s bird to the front" % k)
+                bird = sim.move(i, targets[0])
+                steps += [{"tapObject": bird}, {"tapObject": sim.branches[targets[0]][0]}, {"wait": FLIGHT_WAIT}]
+        i = front_of(k)
+        bird = sim.birds[i][sim.front(i)]
+        outline = lambda on: {"expect": {"path": bird, "field": "Outline.enabled", "equals": on}}
+        steps += [{"tapObject": bird}, {"wait": 0.5}, outline(True), {"screenshot": "%s-%s.png" % (shots, k)},
+                  {"tapObject": bird}, {"wait": 0.3}, outline(False)]
+    return steps
+
+
 if __name__ == "__main__":
     import os
     mode, dump = sys.argv[1], sys.argv[2]
     objects = load(dump)
-    text = json.dumps(solve(objects) if mode == "solve" else tutorial(objects), indent=1)
+    if mode == "select":
+        shots = sys.argv[3]
+        del sys.argv[3]
+        text = json.dumps(select(objects, shots), indent=1)
+    else:
+        text = json.dumps(solve(objects) if mode == "solve" else tutorial(objects), indent=1)
     if len(sys.argv) > 3:
         out = sys.argv[3]
         with open(out + ".tmp", "w") as f:

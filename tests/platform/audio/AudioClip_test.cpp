@@ -80,6 +80,61 @@ TEST(WavDecode, RejectsDamagedOrUnsupportedFiles) {
     }
 }
 
+// The plain 16-bit files read without SDL must come out exactly as SDL reads them, and anything
+// the short reader is not sure of must go to SDL.
+TEST(WavDecode, PlainPcmReadsAsSdlDoes) {
+    WavFormat mono;
+    WavFormat stereo{1, 2, 44100, 16, 301};
+    std::string good = wav(mono);
+    auto withRiffSize = [](std::string b, uint32_t size) {
+        std::string field;
+        put32(field, size);
+        return b.replace(4, 4, field);
+    };
+    std::string list = "LIST";
+    put32(list, 4);
+    list += "abcd";
+    std::string fmt18 = fmtChunk(mono);
+    fmt18[4] = 18;
+    fmt18 += std::string(2, '\0');
+    std::string byteRateOff = fmtChunk(mono);
+    byteRateOff[4 + 4 + 8] ^= 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool plain;  // read without SDL
+    };
+    const Case cases[] = {
+        {"mono", good, true},
+        {"stereo", wav(stereo), true},
+        {"one frame", wav({1, 1, 8000, 16, 1}), true},
+        {"highest rate", wav({1, 2, 192000, 16, 20}), true},
+        {"8-bit", wav({1, 1, 8000, 8, 80}), false},
+        {"float", wav({3, 1, 8000, 32, 40}), false},
+        {"a chunk before the samples", riff(fmtChunk(mono) + list + dataChunk(mono)), false},
+        {"a chunk after the samples", riff(fmtChunk(mono) + dataChunk(mono) + list), false},
+        {"an 18-byte format", riff(fmt18 + dataChunk(mono)), false},
+        {"byte rate that does not fit", riff(byteRateOff + dataChunk(mono)), false},
+        {"RIFF size too large", withRiffSize(good, uint32_t(good.size())), false},
+        {"RIFF size too small", withRiffSize(good, uint32_t(good.size() - 10)), false},
+        {"odd byte after the samples", withRiffSize(good + '\0', uint32_t(good.size() - 7)), false},
+    };
+    for (auto& c : cases) {
+        std::optional<PcmData> plain = decodePlainPcm16(c.bytes);
+        EXPECT_EQ(plain.has_value(), c.plain) << c.what;
+        WavResult sdl = decodeWavWithSdl(c.bytes);
+        WavResult both = decodeWav(c.bytes);
+        ASSERT_EQ(both.pcm.has_value(), sdl.pcm.has_value()) << c.what << ": " << sdl.error;
+        EXPECT_EQ(both.error, sdl.error) << c.what;
+        if (!plain) continue;
+        ASSERT_TRUE(sdl.pcm) << c.what << ": SDL refuses what the short reader took: " << sdl.error;
+        EXPECT_EQ(plain->frequency, sdl.pcm->frequency) << c.what;
+        EXPECT_EQ(plain->channels, sdl.pcm->channels) << c.what;
+        EXPECT_EQ(plain->samples, sdl.pcm->samples) << c.what;
+        EXPECT_EQ(both.pcm->samples, sdl.pcm->samples) << c.what;
+    }
+}
+
 class ClipLoading : public ::testing::Test {
   protected:
     void SetUp() override { AudioClip::setSearchPaths({dir.path().string()}); }

@@ -152,6 +152,14 @@ TEST_F(Fields, LoaderReportsMistakesClearly) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "number": "x"}]}]})",
          "expected a number"},
         {R"({"objects": [{"name": "A", "parent": "Nowhere"}]})", "parent \"Nowhere\" not found"},
+        // Each mistake names the file, the object's path and the component.
+        {R"({"objects": [{"name": "A", "children": [{"name": "B"}, {"name": "B", "components":
+            [{"type": "Holder", "number": "x"}]}]}]})",
+         "f.json: A/B#1 Holder.number: expected a number"},
+        {R"({"objects": [{"name": "A", "transform": {"type": "Transform", "bogus": 1}}]})",
+         "f.json: A Transform: unknown field \"bogus\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "enabled": false, "numbr": 1}]}]})",
+         "f.json: A Holder: unknown field \"numbr\""},
         {R"({"things": []})", "expected {\"objects\""},
     };
     for (auto& c : cases) {

@@ -296,7 +296,7 @@ TEST_F(Lifecycle, ThrowingSystemsAndDelayedCallsAreLoggedAndTheFrameGoesOn) {
     scene.addSystem(Scene::Phase::BeforeUpdate, "flaky", [] { throw std::runtime_error("no network"); });
     scene.addSystem(Scene::Phase::BeforeUpdate, "odd", [] { throw 42; });
     scene.addSystem(Scene::Phase::BeforeUpdate, "next", [&] { ++after; });
-    scene.delayedCall(0, false, [] { throw 7; });
+    scene.scheduler().delayedCall(0, false, [] { throw 7; });
     addProbe(scene.createObject("Good"), "g");
     scene.tick(0.1f);
     std::string log = Log::captured();

@@ -102,7 +102,7 @@ TEST_F(TimeTest, TimersFollowTimeScaleAndRunWhileSwitchedOff) {
     EXPECT_EQ(t->ticks.size(), 1u);
     scene.Destroy(&t->gameObject());
     run(30);
-    EXPECT_EQ(scene.timerCount(), 0);
+    EXPECT_EQ(scene.scheduler().timerCount(), 0);
 }
 
 TEST_F(TimeTest, SequencesWaitOnGameTimeFramesAndUnscaledTime) {
@@ -136,7 +136,7 @@ TEST_F(TimeTest, SequenceEndsWhenItsObjectIsSwitchedOff) {
     t->gameObject().SetActive(true);
     run(30);
     EXPECT_EQ(t->steps, (std::vector<std::string>{"begin"}));
-    EXPECT_EQ(scene.sequenceCount(), 0);
+    EXPECT_EQ(scene.scheduler().sequenceCount(), 0);
     t->gameObject().SetActive(false);
     auto h = t->StartCoroutine(t->delayed());  // refused on a switched-off object
     EXPECT_TRUE(h.done());

@@ -13,6 +13,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,20 +46,19 @@ constexpr engine::SocketIoClient::Reconnect kQuickRetry{20ms, 100ms};
 
 class SocketIoClientTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server_ = new testsupport::DevServer({.testFaults = true}); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<testsupport::DevServer>(testsupport::DevServerOptions{.testFaults = true});
     }
+    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
         server_->resetFaults();
         engine::Log::setCapture(true);
         engine::Log::clearCaptured();
     }
     void TearDown() override { engine::Log::setCapture(false); }
-    static testsupport::DevServer* server_;
+    static std::unique_ptr<testsupport::DevServer> server_;
 };
-testsupport::DevServer* SocketIoClientTest::server_ = nullptr;
+std::unique_ptr<testsupport::DevServer> SocketIoClientTest::server_;
 
 struct Recorder {
     std::mutex m;
@@ -199,9 +199,9 @@ TEST_F(SocketIoClientTest, ShutdownNeverHangs) {
 
 TEST_F(SocketIoClientTest, ClientDestroyedFromItsOwnHandler) {
     std::atomic<bool> destroyed{false};
-    auto* client = new engine::SocketIoClient(server_->socketUrl());
-    client->On("connect", [&, client](const std::string&) {
-        delete client;
+    auto client = std::make_unique<engine::SocketIoClient>(server_->socketUrl());
+    client->On("connect", [&](const std::string&) {
+        client.reset();
         destroyed = true;
     });
     client->Connect();

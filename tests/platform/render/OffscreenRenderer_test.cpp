@@ -81,7 +81,8 @@ class OffscreenRender : public ::testing::Test {
         GameObject* cam = scene->createObject("Main Camera");
         cam->tag = "MainCamera";
         cam->transform().setPosition({0, 0, -5});
-        cam->AddComponent<Camera>()->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
+        camera = cam->AddComponent<Camera>();
+        camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
         sun = scene->createObject("Sun")
                   ->AddComponent<Light>();  // travels along +Z, lighting what faces the camera
     }
@@ -110,6 +111,7 @@ class OffscreenRender : public ::testing::Test {
     }
 
     std::unique_ptr<Scene> scene;
+    Camera* camera = nullptr;
     Light* sun = nullptr;
 };
 
@@ -192,6 +194,23 @@ TEST_F(OffscreenRender, OutlineTracesOnlyTheSilhouette) {
     EXPECT_PRED2(isColour, f.at(72, 120), 'r')
         << "no outline around the wing inside the body: " << f.at(72, 120);
     EXPECT_PRED2(isColour, f.at(84, 120), 'y') << f.at(84, 120);
+}
+
+// A slender cone (a beak, a crest's spike) keeps a wide outline along its whole side, not only at the
+// base, where the normals of a cone with no rings between base and tip would have it taper to nothing.
+TEST_F(OffscreenRender, OutlineKeepsItsWidthAlongASlenderCone) {
+    MeshRenderer* r = box("Beak", {}, {0.3f, 2, 0.3f}, {1, 0, 0, 1});
+    r->shape = "cone";
+    auto* outline = r->gameObject().AddComponent<Outline>();
+    outline->outlineColor = {1, 1, 0, 1};
+    outline->outlineWidth = 0.2f;
+    Frame f = render();
+    for (float up : {0.5f, 0.75f}) {
+        SCOPED_TRACE(up);
+        float y = -1 + 2 * up, radius = 0.15f * (1 - up);
+        Vector3 p = camera->WorldToScreenPoint({radius + 0.6f * outline->outlineWidth, y, 0});
+        EXPECT_PRED2(isColour, f.at(int(p.x), int(p.y)), 'y') << f.at(int(p.x), int(p.y));
+    }
 }
 
 // A switched-off light goes dark; it does not bring back the default light of a scene without lights.
@@ -279,7 +298,7 @@ TEST_F(OffscreenRender, UiImagesBlendAndClip) {
     Image img;
     img.width = 1;
     img.height = 2;
-    img.rgba = {255, 0, 0, 255, 0, 255, 0, 255};  // first row red, second green
+    img.pixels = {255, 0, 0, 255, 0, 255, 0, 255};  // first row red, second green
     int id = ImageRegistry::add(img);
     UiHook::set([id](Scene&, UiDrawList& out) {
         quad(out, 0, 200, 40, 240, {255, 255, 255}, id);
@@ -296,6 +315,27 @@ TEST_F(OffscreenRender, UiImagesBlendAndClip) {
     Rgb blended = f.at(15, 115);
     EXPECT_GT(blended.b, 100);
     EXPECT_LT(blended.b, 180) << "half-transparent blue over the dark background: " << blended;
+}
+
+// Coverage images (the font atlas) draw the vertex colour with the coverage as alpha; an image whose
+// pixels fall short of its size draws as plain white, tinted.
+TEST_F(OffscreenRender, CoverageImagesTintByTheirAlpha) {
+    Image img;
+    img.width = 1;
+    img.height = 2;
+    img.format = Image::Format::Coverage;
+    img.pixels = {255, 0};  // first row covered, second clear
+    int id = ImageRegistry::add(img);
+    img.pixels = {255};
+    int shortId = ImageRegistry::add(img);
+    UiHook::set([id, shortId](Scene&, UiDrawList& out) {
+        quad(out, 0, 200, 40, 240, {255, 0, 0}, id);
+        quad(out, 60, 200, 100, 240, {0, 255, 0}, shortId);
+    });
+    Frame f = render();
+    EXPECT_PRED2(isColour, f.at(20, 236), 'r') << f.at(20, 236);
+    EXPECT_PRED2(isColour, f.at(20, 204), 'k') << "no coverage, the background shows: " << f.at(20, 204);
+    EXPECT_PRED2(isColour, f.at(80, 204), 'g') << f.at(80, 204);
 }
 
 TEST_F(OffscreenRender, BrokenShapesDrawNothingAndOthersStillDraw) {

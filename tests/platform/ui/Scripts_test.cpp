@@ -39,7 +39,7 @@ class ScriptsTest : public UiFixture {
                     float v = g.v0 + (g.v1 - g.v0) * (g.y1 - ly) / (g.y1 - g.y0);
                     int ax = std::clamp(int(u * float(atlas->width)), 0, atlas->width - 1);
                     int ay = std::clamp(int(v * float(atlas->height)), 0, atlas->height - 1);
-                    uint8_t a = atlas->rgba[(size_t(ay) * size_t(atlas->width) + size_t(ax)) * 4 + 3];
+                    uint8_t a = atlas->pixels[size_t(ay) * size_t(atlas->width) + size_t(ax)];
                     px[size_t(y) * kW + size_t(x)] = std::max(px[size_t(y) * kW + size_t(x)], a);
                 }
         return px;

@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "platform/render/UiHook.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -73,6 +74,20 @@ TEST_F(DrawListTest, ImagesBecomeQuadsInScreenPixelsInSortingOrder) {
         EXPECT_EQ(v.r, 255);
         EXPECT_EQ(v.g, 128);
     }
+}
+
+// The engine's registration hands the renderer the UI's draw list: without it no frame shows any UI.
+TEST_F(DrawListTest, TheRendererIsHandedTheDrawList) {
+    load(json::array({canvas(
+        "Hud",
+        {rectObject("Panel", {{"sizeDelta", {400, 200}}}, {{{"type", "Image"}, {"color", {0, 0, 1, 1}}}})},
+        0)}));
+    build();
+    engine::render::UiDrawList handed;
+    engine::render::UiHook::build(*scene, handed);
+    ASSERT_EQ(handed.batches.size(), 1u);
+    EXPECT_EQ(handed.vertices.size(), list.vertices.size());
+    EXPECT_EQ(handed.indices, list.indices);
 }
 
 TEST_F(DrawListTest, SlicedImagesShadowsAndMasks) {

@@ -1,6 +1,11 @@
 #include "platform/render/gl/GlCommon.h"
 
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/render/gl/GlShaders.h"
@@ -27,6 +32,25 @@ GLuint compile(GLenum type, const std::string& src, std::string& err) {
 }
 
 }  // namespace
+
+void releaseCompilerCode() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "/libLLVM")) return 0;
+            const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+            for (int i = 0; i < int(info->dlpi_phnum); ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                // Read-only code only: those pages are clean copies of the file. Rounded inwards, so a page
+                // shared with data is never dropped.
+                if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X) || (ph.p_flags & PF_W)) continue;
+                uintptr_t start = (info->dlpi_addr + ph.p_vaddr + page - 1) & ~(page - 1);
+                uintptr_t end = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz) & ~(page - 1);
+                if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& err) {
     GLuint v = compile(GL_VERTEX_SHADER, vs, err);

@@ -12,6 +12,11 @@ GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& er
 // A fragment shader's full source: version, precision and, when asked, the noise helpers, then `body`.
 std::string fragmentSource(const char* body, bool noise);
 
+// Drops the machine code of a shader compiler linked into the graphics driver (Mesa's software
+// rasteriser links LLVM) from this process's memory. Its load-time set-up runs through most of that
+// code once; later only shader compiles need parts of it, faulted back in from the page cache then.
+void releaseCompilerCode();
+
 enum class Depth { None, DepthStencil };
 
 // A colour texture, optionally with a depth and stencil buffer, rendered into through its framebuffer.

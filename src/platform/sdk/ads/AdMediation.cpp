@@ -50,7 +50,7 @@ float seconds(const char* key, double def) {
 
 // Callbacks reach the game from the frame loop, never from inside the call that caused them.
 void later(float delay, std::function<void()> fn) {
-    Scene::current().delayedCall(delay, true, std::move(fn));
+    Scene::current().scheduler().delayedCall(delay, true, std::move(fn));
 }
 
 const char* unitName(AdUnit u) {

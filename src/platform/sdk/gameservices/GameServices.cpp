@@ -88,7 +88,7 @@ std::string newPlayerId() {
 }
 
 void after(float seconds, std::function<void()> fn) {
-    Scene::current().delayedCall(seconds, true, std::move(fn));
+    Scene::current().scheduler().delayedCall(seconds, true, std::move(fn));
 }
 
 // A good answer is a JSON object of settings; anything else counts as a failed fetch.
@@ -194,7 +194,7 @@ Task GameServices::InitializeAsync() {
             return;
         }
         s.initialized = true;
-        s.auth = std::unique_ptr<AuthenticationService>(new AuthenticationService());
+        s.auth = std::make_unique<AuthenticationService>();
         // A stored session signs the player in at once, as a remembered session does.
         if (auto session = readJsonObject(dataFile(kSessionFile))) {
             if (session->contains("playerId") && (*session)["playerId"].is_string())

@@ -31,7 +31,7 @@ void SocialSdk::Init(InitDelegate onInitComplete, HideGameDelegate onHideGame) {
     if (s.initStarted) return;
     s.initStarted = true;
     bool ok = !Config::getString("socialAppId").empty();
-    Scene::current().delayedCall(
+    Scene::current().scheduler().delayedCall(
         0, true, [ok, onInitComplete = std::move(onInitComplete), onHideGame = std::move(onHideGame)] {
             State& s = state();
             s.initialized = ok;
