@@ -1,8 +1,10 @@
-// Per-frame dispatch over a populated scene, and cloning a template with references.
+// Per-frame dispatch over a populated scene, cloning a template with references, and the animation
+// pass over animators switched between states by an integer parameter.
 #include <benchmark/benchmark.h>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Animator.h"
 
 using namespace engine;
 
@@ -54,3 +56,37 @@ static void BM_Clone50ObjectTemplateWithReferences(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Clone50ObjectTemplateWithReferences);
+
+// 100 animators shaped like a bird's: three states (idle, a looping flap, a landing), each entered
+// when "AnimationPar" takes its number; every animator changes state every tenth frame.
+static void BM_Animator100IntegerStates(benchmark::State& state) {
+    Scene scene;
+    auto key = [](float time, std::vector<float> value) { return AnimationKey{time, std::move(value)}; };
+    AnimationClip idle{{{"", "scale", {key(0, {1})}}}};
+    AnimationClip fly{
+        {{"", "scale", {key(0, {1, 1, 1}), key(0.15f, {1.06f, 0.92f, 1.06f}), key(0.3f, {1, 1, 1})}}}};
+    fly.loop = true;
+    AnimationClip land{{{"", "scale", {key(0, {1.1f, 0.85f, 1.1f}), key(0.25f, {1, 1, 1})}}}};
+    std::vector<AnimatorState> states{{"idle", idle}, {"fly", fly}, {"land", land}};
+    std::vector<AnimatorTransition> transitions;
+    for (int i = 0; i < 3; ++i) transitions.push_back({"", states[size_t(i)].name, "", "AnimationPar", i});
+    std::vector<Animator*> animators;
+    for (int i = 0; i < 100; ++i) {
+        auto* a = scene.createObject("bird")->AddComponent<Animator>();
+        a->defaultState = "idle";
+        a->states = states;
+        a->transitions = transitions;
+        animators.push_back(a);
+    }
+    scene.tick(1 / 30.0f);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (size_t i = 0; i < animators.size(); ++i)
+            if ((frame + int(i)) % 10 == 0)
+                animators[i]->SetInteger("AnimationPar", (frame / 10 + int(i)) % 3);
+        Animator::advanceAll(scene);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_Animator100IntegerStates);

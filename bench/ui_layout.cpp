@@ -1,5 +1,6 @@
-// The UI layout pass (and the whole draw-list build) for a home-screen-sized canvas: a header, a
-// leaderboard list of 20 rows in a scroll view, a button bar and a name popup, about 150 elements.
+// The UI layout pass, a whole frame with nothing changed, and the draw-list build for a
+// home-screen-sized canvas: a header, a leaderboard list of 20 rows in a scroll view, a button bar and
+// a name popup, about 150 elements.
 #include <benchmark/benchmark.h>
 
 #include "platform/core/Scene.h"
@@ -115,6 +116,14 @@ void BM_UiLayout(benchmark::State& state) {
     state.counters["elements"] = elements;
 }
 BENCHMARK(BM_UiLayout);
+
+// A whole frame of the home screen when nothing on it changes: what a player idling on it costs.
+void BM_UiFrameNothingChanged(benchmark::State& state) {
+    HomeScene home;
+    home.scene.tick(1 / 30.0f);
+    for (auto _ : state) home.scene.tick(1 / 30.0f);
+}
+BENCHMARK(BM_UiFrameNothingChanged);
 
 void BM_UiDrawList(benchmark::State& state) {
     HomeScene home;

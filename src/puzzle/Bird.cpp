@@ -200,6 +200,10 @@ void Bird::rotateTowardsObject(const engine::Transform& target) {
 }
 
 void Bird::SetRenderQueue(int queue) {
-    for (auto* r : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
-        for (auto& m : r->materials) m.renderQueue = queue;
+    // Clones share their template's materials until one of them draws differently.
+    for (auto* r : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        auto differs = [&](const engine::Material& m) { return m.renderQueue != queue; };
+        if (std::any_of(r->materials.begin(), r->materials.end(), differs))
+            for (auto& m : r->materials.edit()) m.renderQueue = queue;
+    }
 }

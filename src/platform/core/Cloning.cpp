@@ -2,50 +2,60 @@
 // fields are copied from the original through its fields() list, references into the subtree pointed
 // at the clone. Values are copied as C++ values, so read-only data that a value shares (a sprite's
 // texture, a clip's samples) stays shared.
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/core/Scene.h"
 
 namespace engine {
 
 namespace {
+// The originals and their clones, kept from one clone to the next so that a level's many clones
+// allocate their bookkeeping once.
 class SubtreeClone : public CloneMap {
   public:
     GameObject* object(GameObject* original) const override {
-        auto it = objects.find(original);
-        return it == objects.end() ? original : it->second;
+        GameObject* const* made = find(original);
+        return made ? *made : original;
     }
     Component* component(Component* original) const override {
         const GameObject& owner = original->gameObject();
-        auto it = objects.find(&owner);
-        if (it == objects.end()) return original;
+        GameObject* const* made = find(&owner);
+        if (!made) return original;
         auto& from = owner.components();
-        auto& to = it->second->components();
+        auto& to = (*made)->components();
         for (size_t i = 0; i < from.size() && i < to.size(); ++i)
             if (from[i].get() == original) return to[i].get();
         return nullptr;
     }
 
-    std::unordered_map<const GameObject*, GameObject*> objects;
-    std::vector<std::pair<Component*, Component*>> components;  // original, clone
+    void clear() {
+        objects.clear();
+        components.clear();
+    }
+    // Sorted by original once the structure is made, for the lookups.
+    void sortObjects() { std::sort(objects.begin(), objects.end()); }
+
+    std::vector<std::pair<const GameObject*, GameObject*>> objects;  // original, clone
+    std::vector<std::pair<Component*, Component*>> components;       // original, clone
+    std::vector<CollectedField> collected;
+
+  private:
+    GameObject* const* find(const GameObject* original) const {
+        auto it = std::lower_bound(objects.begin(), objects.end(), original,
+                                   [](const auto& e, const GameObject* o) { return e.first < o; });
+        return it != objects.end() && it->first == original ? &it->second : nullptr;
+    }
 };
 
-void cloneStructure(Scene& scene, const GameObject& src, GameObject* parent, SubtreeClone& clone) {
-    GameObject* dst = scene.createObject(src.name, parent, src.components()[0]->typeName());
-    dst->tag = src.tag;
-    dst->SetActive(src.activeSelf());
-    clone.objects[&src] = dst;
-    clone.components.emplace_back(src.components()[0].get(), dst->components()[0].get());
-    for (size_t i = 1; i < src.components().size(); ++i) {
-        Component* sc = src.components()[i].get();
-        auto made = ComponentRegistry::createLike(*sc);
-        if (!made) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
-        made->setEnabled(sc->enabled());
-        clone.components.emplace_back(sc, dst->addComponent(std::move(made)));
-    }
-    for (auto& ch : src.children()) cloneStructure(scene, *ch, dst, clone);
+// One per nesting level: a creation step run by a clone may clone again.
+SubtreeClone& scratch(size_t depth) {
+    thread_local std::vector<std::unique_ptr<SubtreeClone>> pool;
+    while (pool.size() <= depth) pool.push_back(std::make_unique<SubtreeClone>());
+    return *pool[depth];
 }
+thread_local size_t cloneDepth = 0;
 }  // namespace
 
 GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
@@ -63,18 +73,45 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent,
     // Without a parent the clone keeps the original's world placement; under one, its local values.
     std::pair<Vector3, Quaternion> world{original.transform().position(), original.transform().rotation()};
     if (!placement && !parent) placement = &world;
+    SubtreeClone& made = scratch(cloneDepth);
+    made.clear();
+    struct Depth {
+        Depth() { ++cloneDepth; }
+        ~Depth() { --cloneDepth; }
+    } depth;
+
+    // The objects and components, in the original's order; nothing runs while the scene builds.
+    auto cloneObject = [&](auto& self, const GameObject& src, GameObject* under) -> GameObject* {
+        auto owned = std::make_unique<GameObject>(src.name);
+        GameObject* dst = owned.get();
+        dst->scene_ = this;
+        dst->tag = src.tag;
+        dst->activeSelf_ = src.activeSelf_;
+        dst->components_.reserve(src.components_.size());
+        dst->children_.reserve(src.children_.size());
+        for (auto& sc : src.components_) {
+            auto c = ComponentRegistry::createLike(*sc);
+            if (!c) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
+            c->enabled_ = sc->enabled_;
+            made.components.emplace_back(sc.get(), dst->addComponent(std::move(c)));
+        }
+        attach(std::move(owned), under);
+        registerObject(dst);
+        made.objects.emplace_back(&src, dst);
+        for (auto& ch : src.children_) self(self, *ch, dst);
+        return dst;
+    };
+
     GameObject* clone = nullptr;
     beginBuild();
     try {
-        SubtreeClone made;
-        cloneStructure(*this, original, parent, made);
-        clone = made.objects[&original];
-        std::vector<CollectedField> collected;
+        clone = cloneObject(cloneObject, original, parent);
+        made.sortObjects();
         for (auto& [src, dst] : made.components) {
-            collected.clear();
-            FieldVisitor out(collected);
+            made.collected.clear();
+            FieldVisitor out(made.collected);
             src->fields(out);
-            FieldVisitor in(collected, made);
+            FieldVisitor in(made.collected, made);
             dst->fields(in);
         }
         clone->name = original.name + "(Clone)";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/Shared.h"
 #include "platform/math/Vector.h"
 
 namespace engine {
@@ -208,6 +209,12 @@ struct IsDictionary<Dictionary<K, V>> : std::true_type {
     using mapped_type = V;
 };
 template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<Shared<T>> : std::true_type {
+    using type = T;
+};
+template <class T>
 struct IsStdMap : std::false_type {};
 template <class V>
 struct IsStdMap<std::map<std::string, V>> : std::true_type {
@@ -256,6 +263,8 @@ json FieldVisitor::write(const T& v) {
         json o = json::object();
         for (const auto& [k, val] : v) o[k] = write(val);
         return o;
+    } else if constexpr (IsShared<T>::value) {
+        return write(*v);
     } else if constexpr (JsonField<T>) {
         return v.toJson();
     } else if constexpr (Record<T>) {
@@ -376,6 +385,10 @@ void FieldVisitor::read(const json& j, T& v, const std::string& name) {
         if (!j.is_object()) return fail("expected an object");
         v.clear();
         for (auto& [k, e] : j.items()) read(e, v[k], name + "." + k);
+    } else if constexpr (IsShared<T>::value) {
+        typename IsShared<T>::type value = *v;
+        read(j, value, name);
+        v = std::move(value);
     } else if constexpr (JsonField<T>) {
         if (!v.fromJson(j)) fail("unexpected value");
     } else if constexpr (Record<T>) {
@@ -421,6 +434,8 @@ bool FieldVisitor::holdsRefs() {
                holdsRefs<typename IsDictionary<T>::mapped_type>();
     } else if constexpr (IsStdMap<T>::value) {
         return holdsRefs<typename IsStdMap<T>::mapped_type>();
+    } else if constexpr (IsShared<T>::value) {
+        return holdsRefs<typename IsShared<T>::type>();
     } else if constexpr (Record<T> && !JsonField<T>) {
         enum State { Unknown, Asking, Yes, No };
         static State state = Unknown;
@@ -464,6 +479,8 @@ void FieldVisitor::remap(T& v) {
         }
     } else if constexpr (IsStdMap<T>::value) {
         for (auto& [k, val] : v) remap(val);
+    } else if constexpr (IsShared<T>::value) {
+        if (holdsRefs<typename IsShared<T>::type>()) remap(v.edit());
     } else if constexpr (Record<T> && !JsonField<T>) {
         if (!holdsRefs<T>()) return;
         FieldVisitor sub(Pass::Remap, map_);

@@ -37,8 +37,9 @@ class MeshRenderer : public Component {
     std::string shape = "box";
     Vector3 size{1, 1, 1};
     int segments = 16;
-    std::map<std::string, float> shapeParams;
-    std::vector<Material> materials{Material{}};
+    // Shared by the clones of one template until one of them changes its own.
+    Shared<std::map<std::string, float>> shapeParams;
+    Shared<std::vector<Material>> materials{std::vector<Material>{Material{}}};
 
     void fields(FieldVisitor& v) override {
         v.field("shape", shape);

@@ -13,6 +13,8 @@
 namespace engine {
 
 namespace {
+constexpr size_t npos = size_t(-1);
+
 std::vector<Ref<Animator>>& registry() {
     static std::vector<Ref<Animator>> list;
     return list;
@@ -70,8 +72,85 @@ float AnimationClip::length() const {
     return len;
 }
 
+std::shared_ptr<const Animator::Plan> Animator::makePlan(const Animator& a) {
+    // Plans by the tables they were built from, kept while those tables live (a template's tables
+    // outlive its clones).
+    static std::vector<std::shared_ptr<const Plan>> made;
+    for (auto& p : made)
+        if (p->builtFrom(a)) return p;
+    std::erase_if(made, [](const std::shared_ptr<const Plan>& p) {
+        return (p->states && p->statesAlive.expired()) || (p->transitions && p->transitionsAlive.expired());
+    });
+
+    auto plan = std::make_shared<Plan>();
+    Plan& p = *plan;
+    p.states = a.states.get();
+    p.transitions = a.transitions.get();
+    p.statesAlive = a.states.watch();
+    p.transitionsAlive = a.transitions.watch();
+    for (const AnimatorState& st : *a.states) {
+        p.firstOf.push_back(a.indexOf(st.name));
+        p.next.push_back(st.next.empty() ? npos : a.indexOf(st.next));
+        p.lengths.push_back(st.clip.length());
+        auto& props = p.properties.emplace_back();
+        for (const AnimationTrack& t : st.clip.tracks)
+            props.push_back(t.property == "scale"      ? Plan::Property::Scale
+                            : t.property == "position" ? Plan::Property::Position
+                            : t.property == "rotation" ? Plan::Property::Rotation
+                            : t.property == "alpha"    ? Plan::Property::Alpha
+                                                       : Plan::Property::Other);
+    }
+    for (const AnimatorTransition& t : *a.transitions) {
+        size_t to = a.indexOf(t.to);
+        if (to >= a.states.size()) continue;
+        // A transition needs a condition, and a "from" that names no state never matches.
+        if (t.trigger.empty() && t.integer.empty()) continue;
+        size_t from = t.from.empty() ? npos : a.indexOf(t.from);
+        if (!t.from.empty() && from == npos) continue;
+        Plan::Link link{from, to, npos, npos, t.equals};
+        if (!t.trigger.empty()) {
+            auto& names = p.triggerNames;
+            auto it = std::find(names.begin(), names.end(), t.trigger);
+            link.trigger = size_t(it - names.begin());
+            if (it == names.end()) names.push_back(t.trigger);
+        }
+        if (!t.integer.empty()) {
+            link.integer = p.integerIndex(t.integer);
+            if (link.integer == npos) {
+                link.integer = p.integerNames.size();
+                p.integerNames.push_back(t.integer);
+            }
+        }
+        p.links.push_back(link);
+    }
+    made.push_back(plan);
+    return plan;
+}
+
+size_t Animator::Plan::integerIndex(const std::string& name) const {
+    auto it = std::find(integerNames.begin(), integerNames.end(), name);
+    return it == integerNames.end() ? npos : size_t(it - integerNames.begin());
+}
+
+bool Animator::Plan::builtFrom(const Animator& a) const {
+    // An address names the same table only while the table seen there is alive.
+    return states == a.states.get() && transitions == a.transitions.get() &&
+           (!states || !statesAlive.expired()) && (!transitions || !transitionsAlive.expired());
+}
+
+void Animator::plan() {
+    if (plan_ && plan_->builtFrom(*this)) return;
+    plan_ = makePlan(*this);
+    values_.clear();
+    for (const std::string& name : plan_->integerNames) {
+        auto it = integers.find(name);
+        values_.push_back(it == integers.end() ? 0 : it->second);
+    }
+}
+
 void Animator::OnEnable() {
     registry().emplace_back(this);
+    plan();
     size_t start = defaultState.empty() ? 0 : indexOf(defaultState);
     if (start < states.size()) enter(start);
 }
@@ -95,11 +174,13 @@ void Animator::advanceAll(const Scene& scene) {
 size_t Animator::indexOf(const std::string& name) const {
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i].name == name) return i;
-    return size_t(-1);
+    return npos;
 }
 
 void Animator::SetInteger(const std::string& name, int value) {
     integers[name] = value;
+    plan();
+    if (size_t i = plan_->integerIndex(name); i != npos) values_[i] = value;
 }
 
 int Animator::GetInteger(const std::string& name) const {
@@ -116,6 +197,7 @@ void Animator::ResetTrigger(const std::string& name) {
 }
 
 bool Animator::Play(const std::string& state) {
+    plan();
     size_t i = indexOf(state);
     if (i >= states.size()) return false;
     enter(i);
@@ -139,22 +221,21 @@ void Animator::enter(size_t state) {
 }
 
 bool Animator::checkTransitions() {
-    for (const AnimatorTransition& t : transitions) {
-        size_t to = indexOf(t.to);
-        if (to >= states.size()) continue;
-        if (!t.from.empty() && t.from != currentState()) continue;
-        bool hasTrigger = !t.trigger.empty();
+    // Same-named states answer to the first of them, as lookups by name do.
+    size_t here = current_ < plan_->firstOf.size() ? plan_->firstOf[current_] : npos;
+    for (const Plan::Link& t : plan_->links) {
+        if (t.from != npos && t.from != here) continue;
+        bool hasTrigger = t.trigger != npos;
         // Without a trigger, an any-state transition would restart its own state every frame.
-        if (t.from.empty() && !hasTrigger && to == current_) continue;
-        if (!t.integer.empty() && GetInteger(t.integer) != t.equals) continue;
+        if (t.from == npos && !hasTrigger && t.to == current_) continue;
+        if (t.integer != npos && values_[t.integer] != t.equals) continue;
         if (hasTrigger) {
-            auto it = std::find(triggers_.begin(), triggers_.end(), t.trigger);
+            if (triggers_.empty()) continue;
+            auto it = std::find(triggers_.begin(), triggers_.end(), plan_->triggerNames[t.trigger]);
             if (it == triggers_.end()) continue;
             triggers_.erase(it);
-        } else if (t.integer.empty()) {
-            continue;  // a transition needs a condition
         }
-        enter(to);
+        enter(t.to);
         return true;
     }
     return false;
@@ -162,30 +243,35 @@ bool Animator::checkTransitions() {
 
 void Animator::advance(float dt) {
     if (states.empty()) return;
+    plan();
     if (current_ >= states.size()) enter(0);
     checkTransitions();
     const AnimatorState& s = states[current_];
-    float len = s.clip.length();
+    float len = plan_->lengths[current_];
     float before = fresh_ ? -1.0f : stateTime_;
     fresh_ = false;
     stateTime_ += dt * s.speed;
     // Clip events between the last frame and this one (time-0 events fire on the first frame of a state).
-    Ref<Animator> self(this);
-    for (const AnimationEvent& e : s.clip.events) {
-        bool due;
-        if (s.clip.loop && len > 0) {
-            float a = before < 0 ? -1.0f : std::fmod(before, len), b = std::fmod(stateTime_, len);
-            due = b >= a ? (e.time > a && e.time <= b) : (e.time > a || e.time <= b);
-        } else {
-            due = e.time > before && e.time <= stateTime_;
+    if (!s.clip.events.empty()) {
+        Ref<Animator> self(this);
+        for (const AnimationEvent& e : s.clip.events) {
+            bool due;
+            if (s.clip.loop && len > 0) {
+                float a = before < 0 ? -1.0f : std::fmod(before, len), b = std::fmod(stateTime_, len);
+                due = b >= a ? (e.time > a && e.time <= b) : (e.time > a || e.time <= b);
+            } else {
+                due = e.time > before && e.time <= stateTime_;
+            }
+            if (!due) continue;
+            for (auto& c : gameObject().components())
+                if (c.get() != this && c->hasMethod(e.function)) c->callMethod(e.function);
+            if (!self || current_ >= states.size() || &states[current_] != &s) return;
         }
-        if (!due) continue;
-        for (auto& c : gameObject().components())
-            if (c.get() != this && c->hasMethod(e.function)) c->callMethod(e.function);
-        if (!self || current_ >= states.size() || &states[current_] != &s) return;
+        // An event may have replaced the tables.
+        plan();
     }
-    if (!s.clip.loop && stateTime_ >= len && !s.next.empty()) {
-        size_t next = indexOf(s.next);
+    if (!s.clip.loop && stateTime_ >= len) {
+        size_t next = plan_->next[current_];
         if (next < states.size()) {
             enter(next);
             return;
@@ -197,8 +283,9 @@ void Animator::advance(float dt) {
 void Animator::evaluate() {
     if (current_ >= states.size()) return;
     const AnimatorState& s = states[current_];
-    float len = s.clip.length();
+    float len = plan_->lengths[current_];
     float t = s.clip.loop && len > 0 ? std::fmod(stateTime_, len) : std::min(stateTime_, len);
+    using Property = Plan::Property;
     for (size_t i = 0; i < s.clip.tracks.size() && i < targets_.size(); ++i) {
         const AnimationTrack& track = s.clip.tracks[i];
         GameObject* target = targets_[i].get();
@@ -207,19 +294,20 @@ void Animator::evaluate() {
         float v[3] = {0, 0, 0};
         int n = sample(track, t, v);
         if (n == 0) continue;
-        if (track.property == "scale") {
+        Property property = plan_->properties[current_][i];
+        if (property == Property::Scale) {
             tr.setLocalScale(n == 1 ? Vector3{v[0], v[0], v[0]}
                                     : Vector3{v[0], v[1], n == 3 ? v[2] : tr.localScale().z});
-        } else if (track.property == "position") {
-            if (auto* rt = dynamic_cast<RectTransform*>(&tr)) {
+        } else if (property == Property::Position) {
+            if (auto* rt = tr.as<RectTransform>()) {
                 rt->setAnchoredPosition({v[0], n > 1 ? v[1] : rt->anchoredPosition().y});
             } else {
                 Vector3 p = tr.localPosition();
                 tr.setLocalPosition({v[0], n > 1 ? v[1] : p.y, n > 2 ? v[2] : p.z});
             }
-        } else if (track.property == "rotation") {
+        } else if (property == Property::Rotation) {
             tr.setLocalEulerAngles(n == 1 ? Vector3{0, 0, v[0]} : Vector3{v[0], v[1], n > 2 ? v[2] : 0});
-        } else if (track.property == "alpha") {
+        } else if (property == Property::Alpha) {
             if (auto* g = target->GetComponent<CanvasGroup>())
                 g->alpha = v[0];
             else if (auto* gr = target->GetComponent<Graphic>())

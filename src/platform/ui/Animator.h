@@ -18,6 +18,7 @@
 // Entering the object's active state restarts the default state; parameters keep their values. Clips
 // advance on scaled time unless unscaledTime is set (popups shown while the game is paused).
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,10 @@ class Animator : public Component {
     ENGINE_COMPONENT(Animator)
   public:
     std::string defaultState;  // empty: the first state
-    std::vector<AnimatorState> states;
-    std::vector<AnimatorTransition> transitions;
-    std::map<std::string, int> integers;  // initial values of integer parameters
+    // Shared by the clones of one template.
+    Shared<std::vector<AnimatorState>> states;
+    Shared<std::vector<AnimatorTransition>> transitions;
+    std::map<std::string, int> integers;  // integer parameters (set them through SetInteger)
     bool unscaledTime = false;
     void fields(FieldVisitor& v) override {
         v.field("defaultState", defaultState);
@@ -137,6 +139,33 @@ class Animator : public Component {
     static void advanceAll(const Scene& scene);
 
   private:
+    // States, transitions and parameters by index, built from the tables on first use and again
+    // whenever they are replaced; animators with the same tables share one.
+    struct Plan {
+        enum class Property : uint8_t { Other, Scale, Position, Rotation, Alpha };
+        struct Link {
+            size_t from, to;  // from npos: any state other than `to`
+            size_t trigger;   // into triggerNames; npos: none
+            size_t integer;   // into the parameter values; npos: none
+            int equals;
+        };
+        // The tables it was built from.
+        const void* states;
+        const void* transitions;
+        std::weak_ptr<const std::vector<AnimatorState>> statesAlive;
+        std::weak_ptr<const std::vector<AnimatorTransition>> transitionsAlive;
+        bool builtFrom(const Animator& a) const;
+        std::vector<size_t> firstOf;                    // per state: the first state of its name
+        std::vector<size_t> next;                       // per state; npos: hold the last frame
+        std::vector<std::vector<Property>> properties;  // per state, per track
+        std::vector<float> lengths;                     // per state
+        std::vector<Link> links;
+        std::vector<std::string> triggerNames;
+        std::vector<std::string> integerNames;
+        size_t integerIndex(const std::string& name) const;
+    };
+    static std::shared_ptr<const Plan> makePlan(const Animator& a);
+    void plan();
     void enter(size_t state);
     void evaluate();
     bool checkTransitions();
@@ -146,6 +175,8 @@ class Animator : public Component {
     bool fresh_ = false;  // entered since the last advance: its time-0 events are still due
     std::vector<std::string> triggers_;
     std::vector<Ref<GameObject>> targets_;  // per track of the current state
+    std::shared_ptr<const Plan> plan_;
+    std::vector<int> values_;  // integer parameters by the plan's index, kept with `integers`
     static inline const std::string empty_;
 };
 

@@ -60,6 +60,18 @@ class Holder : public Component {
         v.method("Ping", [this] { ++calls; });
     }
 };
+
+// Read-only data shared between clones: a plain list, and one holding references.
+class SharedHolder : public Component {
+    ENGINE_COMPONENT(SharedHolder)
+  public:
+    Shared<std::vector<float>> curve;
+    Shared<std::vector<Ref<GameObject>>> targets;
+    void fields(FieldVisitor& v) override {
+        v.field("curve", curve);
+        v.field("targets", targets);
+    }
+};
 }  // namespace
 
 ENGINE_ENUM_NAMES(Kind, {Kind::small, "small"}, {Kind::large, "large"})
@@ -85,7 +97,10 @@ const char* kBird = R"({"name": "Bird", "components": [{"type": "Holder", "other
 
 class Fields : public ::testing::Test {
   protected:
-    void SetUp() override { ComponentRegistry::add<Holder>(); }
+    void SetUp() override {
+        ComponentRegistry::add<Holder>();
+        ComponentRegistry::add<SharedHolder>();
+    }
 };
 }  // namespace
 
@@ -180,6 +195,39 @@ TEST_F(Fields, CloneRemapsReferencesInsideTheSubtreeAndKeepsOthers) {
     EXPECT_EQ(ch->entries[0].target.get(), copy);
     EXPECT_EQ(ch->byTemplate.entries[0].first.get(), tpl);
     EXPECT_FALSE(copy->find("Slot#1")->activeSelf());
+}
+
+TEST_F(Fields, ClonesShareReadOnlyDataAndChangeOnlyTheirOwn) {
+    Scene scene;
+    SceneLoader loader(scene);
+    json keeper = parse(R"({"name": "Keeper", "components": [{"type": "SharedHolder", "curve": [1, 2, 3],
+        "targets": ["./Child", "Board"]}], "children": [{"name": "Child"}]})");
+    auto loaded =
+        loader.load({{"Keeper", keeper}}, {{"board.json", parse(R"({"objects": [{"name": "Board"}]})")}});
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    GameObject* tpl = scene.findTemplate("Keeper");
+    GameObject* board = scene.find("Board");
+    auto* original = tpl->GetComponent<SharedHolder>();
+    auto* a = scene.Instantiate(*tpl, board)->GetComponent<SharedHolder>();
+    auto* b = scene.Instantiate(*tpl, board)->GetComponent<SharedHolder>();
+
+    EXPECT_EQ(a->curve.get(), original->curve.get());
+    EXPECT_EQ(b->curve.get(), original->curve.get());
+    // Shared data holding references inside the clone gets a copy of its own, remapped.
+    EXPECT_EQ(a->targets[0].get(), a->gameObject().find("Child"));
+    EXPECT_EQ(a->targets[1].get(), board);
+    EXPECT_EQ(original->targets[0].get(), tpl->find("Child"));
+    EXPECT_EQ(b->targets[0].get(), b->gameObject().find("Child"));
+
+    a->curve.edit()[0] = 9;
+    EXPECT_EQ(*a->curve, (std::vector<float>{9, 2, 3}));
+    EXPECT_EQ(*b->curve, (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(*original->curve, (std::vector<float>{1, 2, 3}));
+    b->curve = {4};
+    EXPECT_EQ(*original->curve, (std::vector<float>{1, 2, 3}));
+
+    json dumped = StateDump::dumpObject(a->gameObject());
+    EXPECT_EQ(dumped["components"]["SharedHolder"]["curve"], json::parse("[9, 2, 3]"));
 }
 
 TEST_F(Fields, DumpListsObjectsFieldsAndReferences) {

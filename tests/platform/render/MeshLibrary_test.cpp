@@ -79,7 +79,7 @@ TEST(MeshRendererFields, LoadFromSceneJsonAndDumpBack) {
     EXPECT_EQ(r->shape, "bird");
     EXPECT_EQ(r->size, Vector3(1, 2, 1));
     ASSERT_EQ(r->shapeParams.size(), 2u);
-    EXPECT_FLOAT_EQ(r->shapeParams["crest"], 0.25f);
+    EXPECT_FLOAT_EQ(r->shapeParams->at("crest"), 0.25f);
     ASSERT_EQ(r->materials.size(), 2u);
     EXPECT_EQ(r->materials[0].renderQueue, 2000);
     EXPECT_EQ(r->materials[1].renderQueue, 3500);
@@ -93,6 +93,6 @@ TEST(MeshRendererFields, LoadFromSceneJsonAndDumpBack) {
     other.size = {1, 2, 1};
     other.shapeParams = {{"tail", 0.6f}, {"crest", 0.25f}};
     EXPECT_EQ(other.meshKey(), r->meshKey());
-    other.shapeParams["tail"] = 0.61f;
+    other.shapeParams.edit()["tail"] = 0.61f;
     EXPECT_NE(other.meshKey(), r->meshKey());
 }

@@ -139,6 +139,59 @@ TEST_F(AnimationTest, IntegerParametersSelectStates) {
     EXPECT_EQ(a.GetInteger("missing"), 0);
 }
 
+json threeStates() {
+    return {{"type", "Animator"},
+            {"defaultState", "idle"},
+            {"states", {{{"name", "idle"}}, {{"name", "flying"}}, {{"name", "landed"}}}},
+            {"transitions",
+             {{{"to", "flying"}, {"integer", "AnimationPar"}, {"equals", 1}},
+              {{"to", "landed"}, {"integer", "AnimationPar"}, {"equals", 2}},
+              {{"from", "landed"}, {"to", "idle"}, {"integer", "AnimationPar"}, {"equals", 0}}}}};
+}
+
+TEST_F(AnimationTest, ClonesShareTheirTablesButNotTheirParameters) {
+    load(json::array({{{"name", "Bird"}, {"components", {threeStates()}}}}));
+    auto& original = get<engine::Animator>("Bird");
+    auto* a = engine::Instantiate(*find("Bird"))->GetComponent<engine::Animator>();
+    auto* b = engine::Instantiate(*find("Bird"))->GetComponent<engine::Animator>();
+    EXPECT_EQ(a->states.get(), original.states.get());
+    EXPECT_EQ(b->transitions.get(), original.transitions.get());
+    a->SetInteger("AnimationPar", 1);
+    b->SetInteger("AnimationPar", 2);
+    frame(0.1f);
+    EXPECT_EQ(original.currentState(), "idle");
+    EXPECT_EQ(a->currentState(), "flying");
+    EXPECT_EQ(b->currentState(), "landed");
+    // "from" holds: back to idle only from landed.
+    a->SetInteger("AnimationPar", 0);
+    b->SetInteger("AnimationPar", 0);
+    frame(0.1f);
+    EXPECT_EQ(a->currentState(), "flying");
+    EXPECT_EQ(b->currentState(), "idle");
+}
+
+TEST_F(AnimationTest, TablesChangedWhilePlayingAreFollowed) {
+    load(json::array({{{"name", "Bird"}, {"components", {threeStates()}}}}));
+    auto& a = get<engine::Animator>("Bird");
+    frame(0.1f);
+    // The states in another order: transitions still go by name.
+    a.states = {{"landed", {}, 1, ""}, {"flying", {}, 1, ""}, {"idle", {}, 1, ""}};
+    a.SetInteger("AnimationPar", 1);
+    frame(0.1f);
+    EXPECT_EQ(a.currentState(), "flying");
+    // A changed condition on the same table object.
+    a.transitions.edit()[0].equals = 3;
+    a.SetInteger("AnimationPar", 2);
+    frame(0.1f);
+    EXPECT_EQ(a.currentState(), "landed");
+    a.SetInteger("AnimationPar", 3);
+    frame(0.1f);
+    EXPECT_EQ(a.currentState(), "flying");
+    // A parameter no transition reads is kept all the same.
+    a.SetInteger("other", 5);
+    EXPECT_EQ(a.GetInteger("other"), 5);
+}
+
 TEST_F(AnimationTest, TriggersFromAnyStateRestartTheirOwnState) {
     json anim = {
         {"type", "Animator"},
