@@ -36,7 +36,7 @@ class Object {
 
   private:
     uint64_t id_;
-    std::shared_ptr<Liveness> liveness_ = std::make_shared<Liveness>();
+    std::shared_ptr<Liveness> liveness_;
     friend class Scene;
 };
 

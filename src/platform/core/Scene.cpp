@@ -21,6 +21,11 @@ Scene::SystemInstaller systemInstaller = nullptr;
 // next, so destroy steps that keep destroying each other cannot hang the frame.
 constexpr int kDestroyRounds = 16;
 
+// Room for a bird-sized subtree, so collecting one does not regrow its list.
+constexpr size_t kSubtreeReserve = 64;
+// Objects a level holds, so the by-id index does not rehash while a board is built.
+constexpr size_t kObjectIndexReserve = 1024;
+
 // The first component of an object: a Transform, or a registered kind of one (the UI's RectTransform).
 std::unique_ptr<Component> makeTransform(const std::string& type) {
     if (type != Transform::kTypeName)
@@ -35,10 +40,18 @@ void collectSubtree(GameObject& o, std::vector<GameObject*>& out, bool activeSel
     for (auto& c : o.children())
         if (!activeSelfOnly || c->activeSelf()) collectSubtree(*c, out, activeSelfOnly);
 }
+
+// The components of a subtree in walk order, held by Ref so that steps run over them see destructions.
+void collectComponents(GameObject& o, std::vector<Ref<Component>>& out, bool activeSelfOnly) {
+    for (auto& c : o.components()) out.emplace_back(c.get());
+    for (auto& c : o.children())
+        if (!activeSelfOnly || c->activeSelf()) collectComponents(*c, out, activeSelfOnly);
+}
 }  // namespace
 
 Scene::Scene() : scheduler_(*this), previous_(currentScene) {
     currentScene = this;
+    byId_.reserve(kObjectIndexReserve);
     Time::time = Time::unscaledTime = Time::deltaTime = Time::unscaledDeltaTime = 0;
     Time::timeAsDouble = Time::unscaledTimeAsDouble = 0;
     Time::timeScale = 1;
@@ -183,11 +196,9 @@ void Scene::activateComponent(Component& c) {
 }
 
 void Scene::activateSubtree(GameObject& obj) {
-    std::vector<GameObject*> list;
-    collectSubtree(obj, list, true);
     std::vector<Ref<Component>> comps;
-    for (GameObject* o : list)
-        for (auto& c : o->components()) comps.emplace_back(c.get());
+    comps.reserve(kSubtreeReserve);
+    collectComponents(obj, comps, true);
     for (auto& c : comps) {
         if (!c || !c->gameObject().activeInHierarchy()) continue;
         activateComponent(*c);
@@ -195,11 +206,9 @@ void Scene::activateSubtree(GameObject& obj) {
 }
 
 void Scene::deactivateSubtree(GameObject& obj) {
-    std::vector<GameObject*> list;
-    collectSubtree(obj, list, true);
     std::vector<Ref<Component>> comps;
-    for (GameObject* o : list)
-        for (auto& c : o->components()) comps.emplace_back(c.get());
+    comps.reserve(kSubtreeReserve);
+    collectComponents(obj, comps, true);
     for (auto& c : comps) {
         if (!c) continue;
         if (c->enableCalled_) {
@@ -336,19 +345,18 @@ void Scene::destroyNow(GameObject* obj) {
     Ref<GameObject> ref(obj);
     if (obj->activeInHierarchy()) deactivateSubtree(*obj);
     if (!ref) return;
-    std::vector<GameObject*> list;
-    collectSubtree(*obj, list, false);
     std::vector<Ref<Component>> comps;
-    for (GameObject* o : list)
-        for (auto& c : o->components()) comps.emplace_back(c.get());
+    comps.reserve(kSubtreeReserve);
+    collectComponents(*obj, comps, false);
     for (auto& c : comps) {
         if (!c) continue;
         Component* raw = c.get();
         if (raw->awoken_) guarded(*raw, "OnDestroy", [&] { raw->OnDestroy(); });
     }
     if (!ref) return;
-    // Collect again: OnDestroy may have added children.
-    list.clear();
+    // Collect the objects only now: OnDestroy may have added children.
+    std::vector<GameObject*> list;
+    list.reserve(kSubtreeReserve);
     collectSubtree(*obj, list, false);
     for (GameObject* o : list) {
         for (auto& c : o->components()) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -148,7 +149,7 @@ class Scene {
     Scheduler scheduler_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
-    std::map<uint64_t, GameObject*> byId_;
+    std::unordered_map<uint64_t, GameObject*> byId_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
     struct System {
