@@ -15,6 +15,7 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Renderer.h"
 #include "puzzle/Bird.h"
+#include "support/OffscreenGl.h"
 
 namespace fs = std::filesystem;
 
@@ -81,16 +82,6 @@ double deltaE2000(Lab p, Lab q) {
                      rt * (dC / sc) * (dH / sh));
 }
 
-bool haveGl() {
-    static std::string why = [] {
-        auto r = engine::render::createOffscreenRenderer();
-        engine::Scene probe;
-        return dynamic_cast<engine::render::NullRenderer*>(r.get()) ? r->renderFrame(probe, 1, 1) : "";
-    }();
-    EXPECT_TRUE(why.empty() || why.rfind("no OpenGL", 0) == 0) << why;
-    return why.empty();
-}
-
 }  // namespace
 
 // Reference pairs from Sharma, Wu and Dalal's test data.
@@ -107,7 +98,7 @@ TEST(DeltaE2000, MatchesPublishedPairs) {
 }
 
 TEST(BirdColours, EveryKindStandsApartByDayAtNightAndInAStorm) {
-    if (!haveGl()) GTEST_SKIP() << "no OpenGL here";
+    if (!testsupport::haveOffscreenGl()) GTEST_SKIP() << "no OpenGL here";
     struct Case {
         const char* name;
         uint64_t seed;

@@ -8,6 +8,7 @@
 #include "app/HeadlessDriver.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Renderer.h"
+#include "support/OffscreenGl.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -46,17 +47,6 @@ class ScreenshotStep : public ::testing::Test {
 
     std::string run(const json& steps) { return HeadlessDriver(session).runSteps(steps, dir.string()); }
 
-    // False when this machine has no EGL; a renderer that cannot start fails the test instead.
-    static bool haveGl() {
-        static std::string why = [] {
-            auto r = engine::render::createOffscreenRenderer();
-            engine::Scene probe;
-            return dynamic_cast<engine::render::NullRenderer*>(r.get()) ? r->renderFrame(probe, 1, 1) : "";
-        }();
-        EXPECT_TRUE(why.empty() || why.rfind("no OpenGL", 0) == 0) << why;
-        return why.empty();
-    }
-
     fs::path dir;
     GameSession session;
 };
@@ -64,7 +54,7 @@ class ScreenshotStep : public ::testing::Test {
 }  // namespace
 
 TEST_F(ScreenshotStep, WritesThePngAtTheScreenSize) {
-    if (!haveGl()) GTEST_SKIP() << "no OpenGL ES for offscreen rendering here";
+    if (!testsupport::haveOffscreenGl()) GTEST_SKIP() << "no OpenGL ES for offscreen rendering here";
     ASSERT_EQ(run(json::parse(R"([{"frames": 2}, {"screenshot": "shots/frame.png"}])")), "");
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load((dir / "shots/frame.png").string().c_str(), &w, &h, &n, 4);
@@ -98,7 +88,7 @@ TEST_F(ScreenshotStep, BadArgumentsAndPathsFailWithAMessage) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.arg.dump());
-        if (c.needsGl && !haveGl()) continue;
+        if (c.needsGl && !testsupport::haveOffscreenGl()) continue;
         std::string err = run(json::array({{{"screenshot", c.arg}}}));
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
