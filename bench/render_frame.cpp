@@ -159,7 +159,7 @@ std::unique_ptr<Scene> cameraOnly() {
     return s;
 }
 
-// The sky, still (drawn from its texture) or with colours moving every frame (shaded every frame).
+// The sky, still (drawn from its texture) or with colours moving every frame (shaded a band a frame).
 void BM_SkyPass(benchmark::State& state) {
     auto s = cameraOnly();
     auto* sky = s->createObject("Sky")->AddComponent<SkyRenderer>();
@@ -175,6 +175,15 @@ BENCHMARK(BM_SkyPass)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The sky with the camera turning every frame: each frame shades the whole sky.
+void BM_SkyTurning(benchmark::State& state) {
+    auto s = cameraOnly();
+    s->createObject("Sky")->AddComponent<SkyRenderer>()->cloudCover = 0.5f;
+    Transform& cam = s->FindObjectsOfType<Camera>().front()->transform();
+    frames(state, *s, [&](int i) { cam.setLocalEulerAngles({float(i % 2), 0, 0}); });
+}
+BENCHMARK(BM_SkyTurning)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The board's meshes without sky or UI.
 void BM_MeshPass(benchmark::State& state) {

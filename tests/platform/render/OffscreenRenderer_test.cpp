@@ -1,6 +1,7 @@
 // Scenes built in code, rendered offscreen and checked by the colours at known pixels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/core/Config.h"
@@ -261,14 +262,117 @@ TEST_F(OffscreenRender, SkyGradientAndWeather) {
     Rgb top = clear.at(60, 235), horizon = clear.at(60, 122);
     EXPECT_GT(top.b, top.r) << top;
     EXPECT_GT(horizon.r, horizon.b + 100) << horizon;
+}
 
-    sky->snow = 1;
-    Frame snowy = render();
-    int changed = 0;
-    for (int y = 130; y < 240; y += 2)
-        for (int x = 0; x < W; x += 2)
-            changed += snowy.at(x, y).brightness() > clear.at(x, y).brightness() + 60;
-    EXPECT_GT(changed, 20) << "snowflakes over the sky";
+// A change of the sky's colours shows over the whole sky within a few frames; a turn of the camera
+// shows in the next one.
+TEST_F(OffscreenRender, SkyFollowsItsColoursAndTheCamera) {
+    auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
+    sky->topColor = sky->horizonColor = sky->groundColor = {1, 0, 0, 1};
+    sky->cloudCover = 0;
+    sky->sunColor.a = 0;
+    render();
+    sky->topColor = sky->horizonColor = sky->groundColor = {0, 0, 1, 1};
+    Frame f;
+    for (int i = 0; i < 8; ++i) f = render();
+    for (int y = 0; y < H; y += 4)
+        for (int x : {0, W / 2, W - 1})
+            ASSERT_GT(f.at(x, y).b, f.at(x, y).r + 150) << x << "," << y << " " << f.at(x, y);
+
+    sky->topColor = {0, 0, 1, 1};
+    sky->horizonColor = sky->groundColor = {1, 0, 0, 1};
+    for (int i = 0; i < 8; ++i) f = render();
+    Rgb ahead = f.at(60, 122);
+    EXPECT_GT(ahead.r, ahead.b + 100) << ahead;
+    camera->transform().setLocalEulerAngles({-60, 0, 0});  // looking up
+    f = render();
+    ahead = f.at(60, 122);
+    EXPECT_GT(ahead.b, ahead.r) << ahead;
+}
+
+// Bloom's glow fades smoothly away from a bright box on every side and leaves the far parts of the frame
+// as they were.
+TEST_F(OffscreenRender, BloomFadesSmoothlyAndStaysNearTheBrightParts) {
+    box("White", {-0.8f, 1.2f, 0}, {0.4f, 0.4f, 0.4f}, {1, 1, 1, 1});
+    sun->intensity = 2;
+    Frame plain = render();
+    auto* volume = scene->createObject("Bloom")->AddComponent<BloomVolume>();
+    volume->intensity = 1;
+    volume->threshold = 0.5f;
+    Frame glowing = render();
+    int cx = -1, cy = -1;  // the box's middle, found from the frame
+    for (int y = 0; y < H && cx < 0; ++y)
+        for (int x = 0; x < W; ++x)
+            if (isColour(plain.at(x, y), 'w')) {
+                cx = x + 4;
+                cy = y + 4;
+                break;
+            }
+    ASSERT_GE(cx, 0) << "the box shows";
+    struct Dir {
+        int dx, dy;
+    } dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (Dir d : dirs) {
+        SCOPED_TRACE(std::to_string(d.dx) + "," + std::to_string(d.dy));
+        int x = cx, y = cy;
+        while (isColour(plain.at(x, y), 'w')) x += d.dx, y += d.dy;
+        int added = glowing.at(x, y).brightness() - plain.at(x, y).brightness();
+        EXPECT_GT(added, 20) << "glow just past the edge";
+        for (int i = 0; i < 40 && x + d.dx >= 0 && x + d.dx < W && y + d.dy >= 0 && y + d.dy < H; ++i) {
+            x += d.dx;
+            y += d.dy;
+            int next = glowing.at(x, y).brightness() - plain.at(x, y).brightness();
+            EXPECT_LE(added - next, added / 3 + 12) << "no sudden edge in the glow at " << x << "," << y;
+            added = next;
+        }
+    }
+    for (int y = 0; y < 60; ++y)
+        for (int x = 60; x < W; ++x)
+            ASSERT_EQ(glowing.at(x, y).brightness(), plain.at(x, y).brightness()) << x << "," << y;
+}
+
+// Rain and snow lighten pixels in every quarter of a wide and of a tall frame, only while they fall, and
+// move on as the clock runs.
+TEST_F(OffscreenRender, RainAndSnowFallOverTheWholeFrame) {
+    auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
+    sky->topColor = sky->horizonColor = sky->groundColor = {0.1f, 0.1f, 0.15f, 1};
+    sky->cloudCover = 0;
+    sky->sunColor.a = 0;
+    struct Case {
+        float rain, snow;
+        int w, h;
+    } cases[] = {
+        {1, 0, 240, 480}, {0, 1, 240, 480}, {1, 0, 480, 240}, {0, 1, 480, 240}, {0.3f, 0.3f, 240, 480}};
+    auto frame = [&](int w, int h) {
+        Frame f;
+        EXPECT_EQ(renderer()->renderFrame(*scene, w, h), "");
+        EXPECT_EQ(renderer()->readPixels(f.rgba, f.w, f.h), "");
+        return f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rain " + std::to_string(c.rain) + " snow " + std::to_string(c.snow) + " at " +
+                     std::to_string(c.w) + "x" + std::to_string(c.h));
+        sky->rain = sky->snow = 0;
+        Frame clear = frame(c.w, c.h);
+        sky->rain = c.rain;
+        sky->snow = c.snow;
+        Frame wet = frame(c.w, c.h);
+        Time::time += 0.25f;
+        Frame later = frame(c.w, c.h);
+        int quarter[4] = {}, moved = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                int lit = wet.at(x, y).brightness() - clear.at(x, y).brightness();
+                EXPECT_GE(lit, -3) << "weather only lightens, at " << x << "," << y;
+                if (lit > 40) ++quarter[(x * 2 / c.w) + 2 * (y * 2 / c.h)];
+                moved += std::abs(later.at(x, y).brightness() - wet.at(x, y).brightness()) > 40;
+            }
+        for (int q = 0; q < 4; ++q) EXPECT_GT(quarter[q], 15) << "quarter " << q;
+        EXPECT_GT(moved, 100);
+        sky->rain = sky->snow = 0;
+        Frame dry = frame(c.w, c.h);
+        EXPECT_EQ(dry.rgba, clear.rgba);
+    }
 }
 
 // Fog fades what lies past its start distance toward the fog colour and leaves nearer things alone.

@@ -103,7 +103,6 @@ void main() {
 // software rasteriser.
 const char* const kNoise = R"(
 uniform sampler2D uNoise;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) { return texture(uNoise, p * (1.0 / 64.0)).r; }
 )";
 
@@ -151,46 +150,30 @@ void main() {
 }
 )";
 
+// Rain streaks and snowflakes, each a small quad placed by the weather pass; vShape is the place in the
+// drop: across and along a streak in its cell's units, or from the middle of a flake to its edge.
+const char* const kWeatherVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec3 aShape;
+out vec3 vShape;
+void main() {
+    vShape = aShape;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
 const char* const kWeatherFs = R"(
-uniform vec2 uScreen;
-uniform float uTime;
-uniform float uRain;
-uniform float uSnow;
+in vec3 vShape;  // z: 0 rain, 1 snow
 out vec4 frag;
 void main() {
-    vec2 uv = gl_FragCoord.xy / uScreen.y;  // square cells whatever the aspect
-    float a = 0.0;
-    vec3 col = vec3(0.0);
-    if (uRain > 0.0) {
-        for (int layer = 0; layer < 2; ++layer) {
-            float s = layer == 0 ? 40.0 : 64.0;
-            vec2 q = vec2(uv.x * s + uv.y * 4.0, uv.y * s * 0.12 + uTime * (layer == 0 ? 2.6 : 2.0));
-            vec2 cell = floor(q), f = fract(q);
-            float h = hash(cell + float(layer) * 31.0);
-            float on = step(1.0 - uRain * 0.5, h);
-            float x = abs(f.x - 0.3 - 0.4 * fract(h * 13.0));
-            float streak = (1.0 - smoothstep(0.02, 0.07, x)) * smoothstep(0.0, 0.25, f.y) * (1.0 - smoothstep(0.45, 0.6, f.y));
-            a = max(a, on * streak * 0.45);
-        }
-        col = vec3(0.78, 0.84, 0.95);
+    float a;
+    if (vShape.z > 0.5) {
+        a = 0.9 * (1.0 - smoothstep(0.5, 1.0, length(vShape.xy)));
+    } else {
+        a = 0.45 * (1.0 - smoothstep(0.02, 0.07, abs(vShape.x))) * smoothstep(0.0, 0.25, vShape.y) *
+            (1.0 - smoothstep(0.45, 0.6, vShape.y));
     }
-    if (uSnow > 0.0) {
-        float sa = 0.0;
-        for (int layer = 0; layer < 2; ++layer) {
-            float s = layer == 0 ? 12.0 : 20.0;
-            vec2 q = uv * s + vec2(sin(uTime * 0.7 + uv.y * 9.0) * 0.25, uTime * (layer == 0 ? 0.8 : 0.55));
-            vec2 cell = floor(q), f = fract(q);
-            float h = hash(cell + float(layer) * 57.0);
-            vec2 c = vec2(0.25 + 0.5 * fract(h * 7.0), 0.25 + 0.5 * fract(h * 17.0));
-            float on = step(1.0 - uSnow * 0.7, h);
-            float r = layer == 0 ? 0.11 : 0.08;
-            sa = max(sa, on * (1.0 - smoothstep(r * 0.5, r, length(f - c))));
-        }
-        col = mix(col, vec3(1.0), sa / max(max(a, sa), 1e-3));
-        a = max(a, sa * 0.9);
-    }
-    // Premultiplied, so filtering the half-resolution layer leaves no dark fringes.
-    frag = vec4(col * a, a);
+    frag = vec4(mix(vec3(0.78, 0.84, 0.95), vec3(1.0), vShape.z) * a, a);  // premultiplied
 }
 )";
 
@@ -225,20 +208,22 @@ void main() {
 }
 )";
 
-// Adds the blurred glow over the frame (blending one to one).
+// Adds the blurred glow over the parts of the frame it reaches (blending one to one).
+const char* const kGlowVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+out vec2 vNdc;
+void main() {
+    vNdc = aPos;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
 const char* const kGlowFs = R"(
 in vec2 vNdc;
 uniform sampler2D uTex;
 uniform float uIntensity;
 out vec4 frag;
 void main() { frag = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb * uIntensity, 0.0); }
-)";
-
-const char* const kOverlayFs = R"(
-in vec2 vNdc;
-uniform sampler2D uTex;
-out vec4 frag;
-void main() { frag = texture(uTex, vNdc * 0.5 + 0.5); }
 )";
 
 const char* const kUiVs = R"(#version 300 es

@@ -28,8 +28,6 @@ SkyPass::~SkyPass() {
 
 void SkyPass::draw(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos,
                    GLuint target, int w, int h) {
-    Key key{};
-    std::copy(invViewProj.data(), invViewProj.data() + 16, key.invViewProj);
     Vector3 sun = sky.sunDirection.normalized(), moon = sky.moonDirection.normalized();
     // Clouds take the light of the sky around them and grey with rain.
     auto luma = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
@@ -48,26 +46,50 @@ void SkyPass::draw(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invV
                             // Clouds drift by a hundredth of their size a second: a step a second does
                             // not show.
                             std::floor(Time::time)};
-    static_assert(sizeof values == sizeof key.values);
+    static_assert(std::size(values) == 3 + kLook);
+    View view{};
+    std::copy(invViewProj.data(), invViewProj.data() + 16, view.invViewProj);
+    std::copy(values, values + 3, view.camPos);
+    view.w = w;
+    view.h = h;
     // A change smaller than a pixel's step does not redraw; the clock stays as it is.
-    for (size_t i = 0; i + 1 < std::size(values); ++i) key.values[i] = std::round(values[i] * 512) / 512;
-    key.values[std::size(values) - 1] = values[std::size(values) - 1];
-    key.w = w;
-    key.h = h;
-    if (!full_.fbo || std::memcmp(&key, &key_, sizeof key) != 0)
-        shade(shared, key, invViewProj, values, w, h);
+    float look[kLook];
+    for (size_t i = 0; i + 1 < kLook; ++i) look[i] = std::round(values[3 + i] * 512) / 512;
+    look[kLook - 1] = values[std::size(values) - 1];
+
+    if (!full_.fbo || std::memcmp(&view, &view_, sizeof view) != 0) {
+        view_ = view;
+        std::copy(look, look + kLook, look_);
+        staleBands_ = 0;
+        ++redraws;
+        shade(shared, invViewProj, values, w, h, -1);
+    } else {
+        if (std::memcmp(look, look_, sizeof look) != 0) {
+            std::copy(look, look + kLook, look_);
+            staleBands_ = kBands;
+        }
+        if (staleBands_ > 0) {
+            shade(shared, invViewProj, values, w, h, nextBand_);
+            nextBand_ = (nextBand_ + 1) % kBands;
+            if (--staleBands_ == 0) ++redraws;
+        }
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, full_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-void SkyPass::shade(Shared& shared, const Key& key, const Matrix4x4& invViewProj, const float* v, int w,
-                    int h) {
+void SkyPass::shade(Shared& shared, const Matrix4x4& invViewProj, const float* v, int w, int h, int band) {
     int sw = std::max(w / 2, 1), sh = std::max(h / 2, 1);
-    key_ = key;
-    ++redraws;
     shaded_.ensure(sw, sh);
     full_.ensure(w, h);
+    // A band's rows of the full copy, and the rows of the half-size texture they filter from, with a row
+    // to spare each side.
+    int y0 = band < 0 ? 0 : h * band / kBands, y1 = band < 0 ? h : h * (band + 1) / kBands;
+    int s0 = std::max(0, int(std::floor(double(y0) * sh / h)) - 1),
+        s1 = std::min(sh, int(std::ceil(double(y1) * sh / h)) + 1);
+    if (band >= 0) glEnable(GL_SCISSOR_TEST);
+    glScissor(0, s0, sw, s1 - s0);
     shared.state.useProgram(prog_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shared.noiseTex);
@@ -85,9 +107,12 @@ void SkyPass::shade(Shared& shared, const Key& key, const Matrix4x4& invViewProj
     glUniform4f(u_.fog, v[30], v[31], v[32], v[33]);
     glUniform1f(u_.time, v[34]);
     shared.fullscreen(shaded_.fbo, sw, sh);
+    // The blit filters as the whole stretch would; the scissor keeps it to the band.
+    glScissor(0, y0, w, y1 - y0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shaded_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full_.fbo);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace engine::render::gl

@@ -1,8 +1,11 @@
 #pragma once
 // The sky, shaded into a texture of half the scene's resolution and shaded again only when what it shows
 // moves: the camera, its colours beyond what a pixel can show, or the clouds' drift (once a second).
-// Each redraw is stretched once into a copy of the scene's size, so that a frame starts from a plain
-// copy of it (a software rasteriser copies far faster than it filters).
+// Each redraw is stretched into a copy of the scene's size, so that a frame starts from a plain copy of
+// it (a software rasteriser copies far faster than it filters). A camera move redraws the whole sky at
+// once; the slow moves of colours and clouds redraw it a band a frame, so no one frame pays for all of it.
+#include <cstddef>
+
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Vector.h"
 #include "platform/render/gl/GlCommon.h"
@@ -20,16 +23,18 @@ class SkyPass {
     // Shades the sky when needed, then copies it into framebuffer `target` of w x h.
     void draw(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos,
               GLuint target, int w, int h);
-    int redraws = 0;  // since start, for tests and benchmarks
+    int redraws = 0;  // whole redraws since start, for tests and benchmarks
 
   private:
-    struct Key {
+    static constexpr int kBands = 4;
+    static constexpr size_t kLook = 32;  // values of the colours and the clouds' clock
+    struct View {
         float invViewProj[16];
-        float values[35];
+        float camPos[3];
         int w, h;
     };
-    void shade(Shared& shared, const Key& key, const Matrix4x4& invViewProj, const float* values, int w,
-               int h);
+    // Shades band `band` of kBands, or all of them when band is -1.
+    void shade(Shared& shared, const Matrix4x4& invViewProj, const float* values, int w, int h, int band);
 
     GLuint prog_ = 0;
     struct {
@@ -37,7 +42,9 @@ class SkyPass {
             time, noise;
     } u_{};
     Target shaded_, full_;
-    Key key_{};
+    View view_{};
+    float look_[kLook] = {};  // as last shaded
+    int nextBand_ = 0, staleBands_ = 0;
 };
 
 }  // namespace engine::render::gl
