@@ -67,9 +67,9 @@ void snowFlakes(Quads& q, float amount, double time) {
     constexpr double kScale[2] = {12, 20}, kSpeed[2] = {0.8, 0.55}, kRadius[2] = {0.11, 0.08};
     for (int layer = 0; layer < 2; ++layer) {
         double s = kScale[layer], fall = time * kSpeed[layer], r = kRadius[layer] / s;
+        uint32_t salt = uint32_t(layer) + 16;
         for (int64_t cy = int64_t(std::floor(fall)) - 1; cy <= int64_t(std::floor(fall + s)); ++cy)
             for (int64_t cx = -1; cx <= int64_t(std::ceil(q.aspect * s)); ++cx) {
-                uint32_t salt = uint32_t(layer) + 16;
                 if (cellHash(cx, cy, salt) < 1 - amount * 0.7f) continue;
                 double y = (double(cy) + 0.25 + 0.5 * cellHash(cx, cy, salt + 7) - fall) / s;
                 double sway = std::sin(time * 0.7 + y * 9) * 0.25;
