@@ -1,5 +1,5 @@
 // What the game does before its first frame: reading and parsing the scene and template files,
-// building the scene from them, and decoding the sounds it names.
+// building the scene from them, decoding the sounds it names, and making its socket client.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "platform/core/JsonParse.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/net/SocketIoClient.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace {
@@ -100,6 +101,30 @@ void BM_LoadAssets(benchmark::State& state) {
     engine::KeyValueStore::setInstance(nullptr);
 }
 BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
+
+// As the game sees it: until loadAssets returns, with the parsed files still being freed elsewhere.
+void BM_LoadAssetsUntilReturned(benchmark::State& state) {
+    engine::KeyValueStore store;
+    engine::KeyValueStore::setInstance(&store);
+    for (auto _ : state) {
+        engine::AudioClip::clearCache();
+        auto s = std::make_unique<engine::Scene>();
+        auto loader = std::make_unique<engine::SceneLoader>(*s);
+        if (!loader->loadAssets(GAME_ASSETS_DIR).ok()) return state.SkipWithError("the scene does not load");
+        state.PauseTiming();
+        loader.reset();
+        s.reset();
+        state.ResumeTiming();
+    }
+    engine::KeyValueStore::setInstance(nullptr);
+}
+BENCHMARK(BM_LoadAssetsUntilReturned)->Unit(benchmark::kMillisecond);
+
+// The live feed's client as the first frame makes it, for a ws:// address (not connected).
+void BM_MakeSocketClient(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(engine::SocketIoClient("ws://127.0.0.1:9/"));
+}
+BENCHMARK(BM_MakeSocketClient)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeSounds(benchmark::State& state) {
     std::vector<std::string> files;

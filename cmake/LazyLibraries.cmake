@@ -7,6 +7,10 @@
 # A stub jumps through a table; the first call of a function opens the library (dlopen) and fills its
 # entry (LazyLibraries.cpp). `engine::LibraryPreload` opens libraries early on a thread of its own.
 #
+# Each library also lists its dependencies, each after those it needs: the preload opens them one at a time, since
+# the dynamic loader's lock is held for a whole dlopen, and a thread that starts, registers a
+# thread-local destructor or looks up a symbol meanwhile waits for it.
+#
 # The stubs are x86-64 assembly; elsewhere, or with GAME_LAZY_LIBRARIES off, `lazy::name` links the
 # library as usual. A library's variables (as opposed to functions) cannot be reached through stubs.
 include_guard(GLOBAL)
@@ -23,6 +27,62 @@ endif()
 if(GAME_LAZY_LIBRARIES)
   enable_language(ASM)
 endif()
+
+# The libraries that loading `file` brings, each after those it needs (a depth-first walk of their
+# DT_NEEDED entries, paths as ldd finds them); none when ldd cannot say.
+function(lazy_needed file out)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE rc ERROR_QUIET)
+  set(needed)
+  if(rc EQUAL 0)
+    string(REGEX MATCHALL "NEEDED +[^\n ]+" lines "${dump}")
+    foreach(line ${lines})
+      string(REGEX REPLACE "NEEDED +" "" name "${line}")
+      list(APPEND needed ${name})
+    endforeach()
+  endif()
+  set(${out} "${needed}" PARENT_SCOPE)
+endfunction()
+
+function(lazy_dependencies file out)
+  execute_process(COMMAND ldd ${file} OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX MATCHALL "[^\n\t ]+ => /[^\n ]+" lines "${listing}")
+  set(known)
+  foreach(line ${lines})
+    string(REGEX REPLACE " => .*" "" name "${line}")
+    string(REGEX REPLACE ".* => " "" path "${line}")
+    set(path_${name} ${path})
+    list(APPEND known ${name})
+  endforeach()
+  # An explicit stack: (name, state) pairs; a name is written once all it needs has been.
+  set(order)
+  set(seen)
+  lazy_needed(${file} roots)
+  set(stack)
+  foreach(name ${roots})
+    list(PREPEND stack "${name}:enter")
+  endforeach()
+  list(LENGTH stack depth)
+  while(depth GREATER 0)
+    list(POP_FRONT stack top)
+    string(REGEX REPLACE ":[a-z]+$" "" name "${top}")
+    if(top MATCHES ":leave$")
+      list(APPEND order ${name})
+    elseif(NOT name IN_LIST seen AND name IN_LIST known)
+      list(APPEND seen ${name})
+      list(PREPEND stack "${name}:leave")
+      lazy_needed(${path_${name}} children)
+      foreach(child ${children})
+        list(PREPEND stack "${child}:enter")
+      endforeach()
+    endif()
+    list(LENGTH stack depth)
+  endwhile()
+  set(${out} "${order}" PARENT_SCOPE)
+endfunction()
 
 # The file's SONAME, which is what the stubs open.
 function(lazy_soname file out)
@@ -58,7 +118,7 @@ function(lazy_library name)
   lazy_soname(${real} soname)
   set(out ${CMAKE_BINARY_DIR}/lazy/${name}.S)
   # Written anew only when the library changes.
-  set(stamp "${real} ${soname}")
+  set(stamp "${real} ${soname} with dependencies in order")
   if(NOT EXISTS ${out} OR NOT "${LAZY_${name}_STAMP}" STREQUAL "${stamp}")
     execute_process(COMMAND ${CMAKE_NM} -D --defined-only ${real} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -96,6 +156,11 @@ function(lazy_library name)
       math(EXPR index "${index} + 1")
     endforeach()
     math(EXPR tableBytes "${count} * 8")
+    lazy_dependencies(${real} deps)
+    set(depends "")
+    foreach(dep ${deps})
+      string(APPEND depends "\t.asciz\t\"${dep}\"\n")
+    endforeach()
     file(WRITE ${out}.tmp
       "# Generated from ${real} by cmake/LazyLibraries.cmake.\n"
       "\t.text\n"
@@ -117,11 +182,12 @@ function(lazy_library name)
       "\t.section\t.data.rel.ro.local,\"aw\"\n\t.p2align\t3\n"
       ".Llibrary:\n"
       "\t.quad\t.Lname\n\t.quad\t.Lsoname\n\t.quad\t.Lhandle\n\t.quad\t.Ltable\n\t.quad\t.Lnames\n"
-      "\t.quad\t.Loffsets\n\t.quad\t${count}\n"
+      "\t.quad\t.Loffsets\n\t.quad\t${count}\n\t.quad\t.Ldepends\n"
       "\t.section\tengine_lazy_libraries,\"aw\"\n\t.p2align\t3\n\t.quad\t.Llibrary\n"
       "\t.bss\n\t.p2align\t3\n.Lhandle:\n\t.zero\t8\n.Ltable:\n\t.zero\t${tableBytes}\n"
       "\t.section\t.rodata\n\t.p2align\t2\n.Loffsets:\n${offsets}"
       ".Lname:\n\t.asciz\t\"${name}\"\n.Lsoname:\n\t.asciz\t\"${soname}\"\n.Lnames:\n${strings}"
+      ".Ldepends:\n${depends}\t.byte\t0\n"
       "\t.section\t.note.GNU-stack,\"\",@progbits\n")
     file(RENAME ${out}.tmp ${out})
     set(LAZY_${name}_STAMP "${stamp}" CACHE INTERNAL "")

@@ -9,7 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/core/Random.h"
-#include "platform/core/SceneLoader.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
 #include "platform/net/HttpClient.h"
@@ -84,8 +83,8 @@ std::string GameSession::start(const Options& o) {
 
     registerPuzzleModels();
     scene_ = std::make_unique<engine::Scene>();
-    engine::SceneLoader loader(*scene_);
-    auto result = loader.loadAssets(assets);
+    loader_ = std::make_unique<engine::SceneLoader>(*scene_);
+    auto result = loader_->loadAssets(assets);
     if (!result.ok()) return "the scene could not be loaded:\n" + result.message();
     return "";
 }

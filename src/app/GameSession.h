@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/store/KeyValueStore.h"
 
 class GameSession {
@@ -27,6 +28,8 @@ class GameSession {
   private:
     Options options_;
     engine::KeyValueStore store_;
+    // Kept while it frees the parsed scene files in the background; ends after the scene.
+    std::unique_ptr<engine::SceneLoader> loader_;
     std::unique_ptr<engine::Scene> scene_;
     bool quitDone_ = false;
 };

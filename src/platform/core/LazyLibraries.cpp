@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -17,6 +18,7 @@ struct LazyLibrary {
     const char* names;
     const unsigned* offsets;
     long count;
+    const char* depends;  // sonames, each ended by a zero byte, leaves first; an empty one ends the list
 };
 
 }  // namespace
@@ -82,6 +84,15 @@ void* engine_lazy_resolve(const LazyLibrary* lib, int index) {
 
 namespace engine {
 
+std::vector<std::string> LibraryPreload::dependencies(const std::string& name) {
+    std::vector<std::string> out;
+    forEachLibrary([&](const LazyLibrary& lib) {
+        if (name == lib.name)
+            for (const char* dep = lib.depends; *dep; dep += std::strlen(dep) + 1) out.emplace_back(dep);
+    });
+    return out;
+}
+
 LibraryPreload::LibraryPreload(std::vector<std::string> names) {
     std::vector<const LazyLibrary*> libs;
     forEachLibrary([&](const LazyLibrary& lib) {
@@ -89,9 +100,15 @@ LibraryPreload::LibraryPreload(std::vector<std::string> names) {
             if (n == lib.name) libs.push_back(&lib);
     });
     if (libs.empty()) return;
-    // A library that cannot be opened here is reported by its first call.
+    // A library that cannot be opened here is reported by its first call. Its dependencies are opened
+    // first, one at a time, so that the loader's lock is never held for long: another thread that needs
+    // it (to start a thread, to register a thread-local's destructor) waits for one library at most.
     thread_ = std::thread([libs] {
-        for (auto* lib : libs) open(*lib, /*required=*/false);
+        for (auto* lib : libs) {
+            if (__atomic_load_n(lib->handle, __ATOMIC_ACQUIRE)) continue;
+            for (auto& dep : dependencies(lib->name)) dlopen(dep.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+            open(*lib, /*required=*/false);
+        }
     });
 }
 

@@ -12,6 +12,9 @@ class LibraryPreload {
   public:
     // Names as the build calls them ("curl", "SDL2"); a name the program does not use is skipped.
     explicit LibraryPreload(std::vector<std::string> names);
+    // The libraries that opening `name` brings, each after those it needs: the preload opens them one by
+    // one. Empty for a name the program does not use.
+    static std::vector<std::string> dependencies(const std::string& name);
     ~LibraryPreload();
     LibraryPreload(const LibraryPreload&) = delete;
     LibraryPreload& operator=(const LibraryPreload&) = delete;

@@ -18,6 +18,25 @@ namespace fs = std::filesystem;
 // Threads that parse scene files beside the loading one; the largest file bounds the time anyway.
 constexpr size_t kParseHelpers = 3;
 
+// Documents freed by a helper thread and by whoever ends the loader, one at a time, so the end waits
+// at most for the one the helper is freeing, however busy the machine.
+struct SceneLoader::Release {
+    std::vector<json> docs;
+    std::atomic<size_t> next{0};
+    std::future<void> helper;
+
+    void drain() {
+        for (size_t i; (i = next.fetch_add(1)) < docs.size();) docs[i] = json();
+    }
+    ~Release() {
+        drain();
+        if (helper.valid()) helper.get();
+    }
+};
+
+SceneLoader::SceneLoader(Scene& scene) : scene_(scene) {}
+SceneLoader::~SceneLoader() = default;
+
 std::string LoadResult::message() const {
     std::string m;
     for (auto& e : errors) m += e + "\n";
@@ -264,7 +283,17 @@ LoadResult SceneLoader::loadAssets(const std::string& assetsDir) {
             scene.emplace_back(f.path.filename().string(), std::move(*f.doc));
     }
     if (!result.ok()) return result;
-    return load(templates, scene);
+    result = load(templates, scene);
+    release_ = std::make_unique<Release>();
+    release_->docs.reserve(templates.size() + scene.size());
+    for (auto* docs : {&templates, &scene})
+        for (auto& [_, doc] : *docs) release_->docs.push_back(std::move(doc));
+    try {
+        release_->helper = std::async(std::launch::async, [r = release_.get()] { r->drain(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the destructor frees them all.
+    }
+    return result;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 //   (local, shorthand), "components": [{"type": "Name", "enabled": true, ...fields}], "children": [...]}
 // References: "Root/Child#1" (scene path), "./Child" (relative to the template being loaded),
 // {"template": "Name"}, {"path": "...", "component": index}, or null.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,15 @@ struct LoadResult {
 
 class SceneLoader {
   public:
-    explicit SceneLoader(Scene& scene) : scene_(scene) {}
-    // Loads templates then the scene files, then activates the scene. Any error fails the load.
+    explicit SceneLoader(Scene& scene);
+    // Frees what is left of the documents of loadAssets (waiting for the one being freed elsewhere).
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
+
+    // Loads templates then the scene files, then activates the scene. Any error fails the load. The
+    // parsed documents are freed on a thread of their own while the game goes on, so a loader kept
+    // until the first frames are done takes that off the start-up.
     LoadResult loadAssets(const std::string& assetsDir);
     // Loads documents already parsed: templates (name -> object JSON) and scene files, in order.
     LoadResult load(const std::vector<std::pair<std::string, json>>& templates,
@@ -49,6 +57,8 @@ class SceneLoader {
                    LoadResult& result);
     Scene& scene_;
     std::vector<Pending> pending_;
+    struct Release;
+    std::unique_ptr<Release> release_;
 };
 
 // Resolves one reference the way scene files write them; used by the loader and the driver.

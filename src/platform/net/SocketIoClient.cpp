@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -48,8 +49,9 @@ constexpr auto kShutdownGrace = 2s;
 }  // namespace
 
 struct SocketIoClient::Impl {
-    asio::ssl::context tls{asio::ssl::context::tls_client};
-    bool tlsReady = false;  // used on the I/O thread only
+    // Made on the first wss:// connection (I/O thread only): a ws:// address never needs it, and making
+    // it sets up the TLS library, a visible part of the start-up.
+    std::optional<asio::ssl::context> tls;
     // Destroyed after every I/O object below that uses it.
     asio::io_context io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
@@ -103,20 +105,20 @@ struct SocketIoClient::Impl {
         };
     }
 
-    // The system's certificates load on the first wss:// connection only; a ws:// address never needs
-    // them, and loading them costs a visible part of the start-up.
-    void prepareTls() {
-        if (tlsReady) return;
-        tlsReady = true;
-        tls.set_default_verify_paths();
-        tls.set_verify_mode(asio::ssl::verify_peer);
+    // The context and the system's certificates, on the first wss:// connection.
+    asio::ssl::context& prepareTls() {
+        if (tls) return *tls;
+        tls.emplace(asio::ssl::context::tls_client);
+        tls->set_default_verify_paths();
+        tls->set_verify_mode(asio::ssl::verify_peer);
         if (std::string file = Config::getString("tlsCaFile"); !file.empty()) {
             beast::error_code ec;
-            tls.load_verify_file(file, ec);
+            tls->load_verify_file(file, ec);
             if (ec)
                 Log::error("cannot load the authorities of the setting tlsCaFile (" + file +
                            "): " + ec.message() + "; only the system's are trusted");
         }
+        return *tls;
     }
 
     void call(const std::string& event, const std::string& args) {
@@ -206,9 +208,9 @@ struct SocketIoClient::Impl {
     }
 
     awaitable<void> runSecure() {
-        prepareTls();
+        asio::ssl::context& context = prepareTls();
         auto endpoints = co_await resolve();
-        websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, tls);
+        websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, context);
         setTransport(ws);
         TransportGuard guard{*this};
         beast::get_lowest_layer(ws).expires_after(kConnectTimeout);

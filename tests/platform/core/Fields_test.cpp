@@ -280,3 +280,38 @@ TEST_F(Fields, FilesNestedTooDeepAreRefusedNamingTheFile) {
     }
     std::printf("scene files nested 20,000 deep: %d tried, each refused naming the file\n", tried);
 }
+
+// The documents read from the files are freed in the background once the scene is built, so nothing
+// built may point into them: the scene and clones of its templates stay whole while that runs and
+// after the loader is gone, whether it ends at once or after the scene has been used.
+TEST_F(Fields, FilesLoadedStayWholeAfterTheLoaderEnds) {
+    namespace fs = std::filesystem;
+    fs::path assets = fs::temp_directory_path() / ("bb-files-" + std::to_string(::getpid()));
+    fs::remove_all(assets);
+    fs::create_directories(assets / "templates");
+    fs::create_directories(assets / "scene");
+    std::ofstream(assets / "templates" / "Bird.json") << kBird;
+    std::ofstream(assets / "scene" / "10-board.json") << kScene;
+    auto check = [](Scene& scene, const char* when) {
+        auto* h = scene.find("Board")->GetComponent<Holder>();
+        EXPECT_EQ(h->text, "board") << when;
+        ASSERT_EQ(h->entries.size(), 1u) << when;
+        EXPECT_EQ(h->entries[0].label, "e") << when;
+        EXPECT_EQ(h->byName.entries.at(0).first, "first") << when;
+        GameObject* bird = scene.Instantiate(*scene.findTemplate("Bird"));
+        auto* b = bird->GetComponent<Holder>();
+        EXPECT_EQ(b->other.get(), bird->find("Wing")) << when;
+        EXPECT_EQ(b->list.at(1).get(), scene.find("Board")) << when;
+    };
+    for (bool usedWhileFreeing : {false, true}) {
+        Scene scene;
+        {
+            SceneLoader loader(scene);
+            auto r = loader.loadAssets(assets.string());
+            ASSERT_TRUE(r.ok()) << r.message();
+            if (usedWhileFreeing) check(scene, "while the loader frees its documents");
+        }
+        check(scene, "after the loader ended");
+    }
+    fs::remove_all(assets);
+}

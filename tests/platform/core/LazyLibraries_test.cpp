@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +21,20 @@ bool isOpen(const char* soname) {
     void* h = dlopen(soname, RTLD_LAZY | RTLD_NOLOAD);
     if (h) dlclose(h);
     return h != nullptr;
+}
+// The sonames an open library names as needed.
+std::vector<std::string> neededBy(const std::string& soname) {
+    std::vector<std::string> out;
+    void* h = dlopen(soname.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    link_map* map = nullptr;
+    if (!h || dlinfo(h, RTLD_DI_LINKMAP, &map) != 0 || !map) return out;
+    const char* strings = nullptr;
+    for (auto* d = map->l_ld; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_STRTAB) strings = reinterpret_cast<const char*>(d->d_un.d_ptr);
+    for (auto* d = map->l_ld; strings && d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_NEEDED) out.emplace_back(strings + d->d_un.d_val);
+    dlclose(h);
+    return out;
 }
 }  // namespace
 
@@ -58,4 +76,26 @@ TEST(LazyLibraries, PreloadAndFirstCallsFromManyThreads) {
         for (auto& th : threads) th.join();
     }
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The preload opens a library's dependencies one at a time, each after those it needs, so that the
+// loader's lock is held for one library at most: every one listed is open once the preload ends, and
+// none is listed before a library it needs.
+TEST(LazyLibraries, DependenciesAreOpenedEachAfterWhatItNeeds) {
+    std::vector<std::string> deps = LibraryPreload::dependencies("SDL2");
+    ASSERT_GT(deps.size(), 2u);
+    EXPECT_TRUE(LibraryPreload::dependencies("no such library").empty());
+    { LibraryPreload preload({"SDL2"}); }
+    EXPECT_TRUE(isOpen("libSDL2-2.0.so.0"));
+    size_t checked = 0;
+    for (size_t i = 0; i < deps.size(); ++i) {
+        ASSERT_TRUE(isOpen(deps[i].c_str())) << deps[i];
+        for (auto& needed : neededBy(deps[i])) {
+            auto at = std::find(deps.begin(), deps.end(), needed);
+            if (at == deps.end()) continue;
+            EXPECT_LT(size_t(at - deps.begin()), i) << deps[i] << " is listed before " << needed;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
 }
