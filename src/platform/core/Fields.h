@@ -78,8 +78,9 @@ concept JsonField = requires(const T& c, T& m, const json& j) {
     { m.fromJson(j) } -> std::convertible_to<bool>;
 };
 
-// Cloning without JSON: the original's fields are collected, then the clone's copied from them by name,
-// with references into the cloned subtree pointed at the clone (`CloneMap`).
+// Cloning without JSON: the clone's fields are listed and each is copied from the same field of the
+// original (the same place in an object of the same class, or else found by name in the original's
+// list), with references into the cloned subtree pointed at the clone (`CloneMap`).
 class CloneMap {
   public:
     virtual ~CloneMap() = default;
