@@ -201,13 +201,14 @@ TEST_F(Lifecycle, IdsFindTheLiveObjectsWhileOthersAreDestroyed) {
                       c.destroyed(i, kCount) ? nullptr : made[size_t(i)].second)
                 << "object " << i;
         EXPECT_EQ(scene.findById(later->instanceId()), later);
-        EXPECT_EQ(scene.findById(root->instanceId()), root);
+        const uint64_t rootId = root->instanceId();
+        EXPECT_EQ(scene.findById(rootId), root);
         scene.Destroy(root);
         scene.Destroy(later);
         for (auto& [id, o] : made)
             if (scene.findById(id)) scene.Destroy(o);
         scene.tick(0.1f);
-        EXPECT_EQ(scene.findById(root->instanceId()), nullptr);
+        EXPECT_EQ(scene.findById(rootId), nullptr);
     }
 }
 
