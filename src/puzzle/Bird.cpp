@@ -200,8 +200,12 @@ void Bird::rotateTowardsObject(const engine::Transform& target) {
 }
 
 void Bird::SetRenderQueue(int queue) {
-    // Clones share their template's materials until one of them draws differently.
-    for (auto* r : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    // Clones share their template's materials until one of them draws differently. Every bird does this
+    // as it is made, so the list of renderers is kept from one bird to the next.
+    thread_local std::vector<engine::MeshRenderer*> renderers;
+    renderers.clear();
+    gameObject().GetComponentsInChildren(renderers, true);
+    for (auto* r : renderers) {
         auto differs = [&](const engine::Material& m) { return m.renderQueue != queue; };
         if (std::any_of(r->materials.begin(), r->materials.end(), differs))
             for (auto& m : r->materials.edit()) m.renderQueue = queue;

@@ -58,6 +58,14 @@ SubtreeClone& scratch(size_t depth) {
 thread_local size_t cloneDepth = 0;
 }  // namespace
 
+void FieldVisitor::collectOriginal() {
+    originalCollected_ = true;
+    collected_->clear();
+    cursor_ = 0;
+    FieldVisitor out(*collected_);
+    original_->fields(out);
+}
+
 GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
     return instantiate(original, parent, nullptr);
 }
@@ -93,7 +101,12 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent,
             auto c = ComponentRegistry::createLike(*sc);
             if (!c) throw std::logic_error(std::string("component type not registered: ") + sc->typeName());
             c->enabled_ = sc->enabled_;
-            made.components.emplace_back(sc.get(), dst->addComponent(std::move(c)));
+            // In the original's order, so the transform comes first as it does there; the scene is
+            // building, so adding runs no steps.
+            c->gameObject_ = dst;
+            if (sc.get() == src.transform_) dst->transform_ = c->as<Transform>();
+            made.components.emplace_back(sc.get(), c.get());
+            dst->components_.push_back(std::move(c));
         }
         attach(std::move(owned), under);
         registerObject(dst);
@@ -108,10 +121,9 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent,
         clone = cloneObject(cloneObject, original, parent);
         made.sortObjects();
         for (auto& [src, dst] : made.components) {
-            made.collected.clear();
-            FieldVisitor out(made.collected);
-            src->fields(out);
-            FieldVisitor in(made.collected, made);
+            // createLike made the clone from the original's class table when it has one.
+            size_t size = dst->class_ && dst->class_ == src->class_ ? dst->class_->size : 0;
+            FieldVisitor in(*src, *dst, size, made.collected, made);
             dst->fields(in);
         }
         clone->name = original.name + "(Clone)";

@@ -34,6 +34,7 @@ struct ComponentClass {
     enum Answer : uint8_t { Unknown, Yes, No };
     std::vector<Answer> isA;                         // by type id
     std::unique_ptr<Component> (*make)() = nullptr;  // once the registry has made one
+    size_t size = 0;                                 // of an object, known with `make`
 };
 // The table of a concrete class.
 ComponentClass& componentClassOf(const std::type_info& type);
@@ -149,6 +150,7 @@ class ComponentRegistry {
         static ComponentClass& cls = []() -> ComponentClass& {
             ComponentClass& c = componentClassOf(typeid(T));
             c.make = &make<T>;
+            c.size = sizeof(T);
             return c;
         }();
         auto made = std::make_unique<T>();

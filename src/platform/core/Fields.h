@@ -78,8 +78,9 @@ concept JsonField = requires(const T& c, T& m, const json& j) {
     { m.fromJson(j) } -> std::convertible_to<bool>;
 };
 
-// Cloning without JSON: the original's fields are collected, then the clone's copied from them by name,
-// with references into the cloned subtree pointed at the clone (`CloneMap`).
+// Cloning without JSON: the clone's fields are listed and each is copied from the same field of the
+// original (the same place in an object of the same class, or else found by name in the original's
+// list), with references into the cloned subtree pointed at the clone (`CloneMap`).
 class CloneMap {
   public:
     virtual ~CloneMap() = default;
@@ -112,13 +113,24 @@ class FieldVisitor {
     using MethodSink = std::function<void(const std::string&, std::function<void()>)>;
 
     FieldVisitor(Mode mode, json& data, RefContext* refs) : mode_(mode), data_(data), refs_(refs) {}
-    explicit FieldVisitor(MethodSink sink) : mode_(Mode::Methods), data_(scratch_), sink_(std::move(sink)) {}
+    explicit FieldVisitor(MethodSink sink) : mode_(Mode::Methods), data_(noData()), sink_(std::move(sink)) {}
     // Cloning: collects the original's fields into `out`...
     explicit FieldVisitor(std::vector<CollectedField>& out)
-        : mode_(Mode::Write), pass_(Pass::Collect), data_(scratch_), collected_(&out) {}
-    // ...then fills the clone's from them.
-    FieldVisitor(std::vector<CollectedField>& from, const CloneMap& map)
-        : mode_(Mode::Read), pass_(Pass::Copy), data_(scratch_), collected_(&from), map_(&map) {}
+        : mode_(Mode::Write), pass_(Pass::Collect), data_(noData()), collected_(&out) {}
+    // ...or fills a clone's from its original, of the same class and `objectSize` bytes: a field inside
+    // the clone is read from the same place in the original, any other field by name from the
+    // original's list, collected into `originalFields` when first needed.
+    FieldVisitor(Component& original, const Component& clone, size_t objectSize,
+                 std::vector<CollectedField>& originalFields, const CloneMap& map)
+        : mode_(Mode::Read),
+          pass_(Pass::Copy),
+          data_(noData()),
+          collected_(&originalFields),
+          map_(&map),
+          original_(&original),
+          originalBase_(reinterpret_cast<uintptr_t>(&original)),
+          cloneBase_(reinterpret_cast<uintptr_t>(&clone)),
+          objectSize_(objectSize) {}
 
     // Cloning collects as Write and copies as Read, so a list that asks sees the same as for JSON.
     Mode mode() const { return mode_; }
@@ -129,7 +141,7 @@ class FieldVisitor {
         if (pass_ == Pass::Collect) {
             collected_->push_back({name, kindOf<T>(), &value});
         } else if (pass_ == Pass::Copy) {
-            if (const T* original = collectedAs<T>(name)) copy(*original, value);
+            if (const T* original = originalOf(name, value)) copy(*original, value);
         } else if (pass_ == Pass::Remap) {
             remap(value);
         } else if (pass_ == Pass::Probe) {
@@ -158,8 +170,13 @@ class FieldVisitor {
   private:
     enum class Pass { None, Collect, Copy, Remap, Probe };
     FieldVisitor(Pass pass, const CloneMap* map)
-        : mode_(Mode::Read), pass_(pass), data_(scratch_), map_(map) {}
+        : mode_(Mode::Read), pass_(pass), data_(noData()), map_(map) {}
 
+    // Where the visitors that read and write no JSON point their data: never touched.
+    static json& noData() {
+        thread_local json none;
+        return none;
+    }
     template <class T>
     static const void* kindOf() {
         static const char kind = 0;
@@ -167,6 +184,15 @@ class FieldVisitor {
     }
     template <class T>
     const T* collectedAs(const char* name);
+    template <class T>
+    const T* originalOf(const char* name, const T& clone) {
+        uintptr_t at = reinterpret_cast<uintptr_t>(&clone) - cloneBase_;
+        if (at < objectSize_ && sizeof(T) <= objectSize_ - at)
+            return reinterpret_cast<const T*>(originalBase_ + at);
+        if (!originalCollected_) collectOriginal();
+        return collectedAs<T>(name);
+    }
+    void collectOriginal();  // in Cloning.cpp
     // Whether values of the type can hold references (records are asked once, on a default value).
     template <class T>
     static bool holdsRefs();
@@ -179,13 +205,18 @@ class FieldVisitor {
     Pass pass_ = Pass::None;
     json& data_;
     RefContext* refs_ = nullptr;
-    json scratch_;
     MethodSink sink_;
     std::vector<std::string> errors_;
     std::vector<CollectedField>* collected_ = nullptr;
     size_t cursor_ = 0;
     const CloneMap* map_ = nullptr;
     bool holdsRefs_ = false;
+    // Copying into a clone.
+    Component* original_ = nullptr;
+    uintptr_t originalBase_ = 0;
+    uintptr_t cloneBase_ = 0;
+    size_t objectSize_ = 0;
+    bool originalCollected_ = false;
 };
 
 namespace fields_detail {

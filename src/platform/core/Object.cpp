@@ -80,7 +80,78 @@ struct PooledAllocator {
         return true;
     }
 };
+
+// Object memory by size, in steps of kGrain up to kLargest; bigger objects use the heap as they are.
+// Under the address sanitizer every object goes to the heap, so that a use after free is still caught.
+struct ObjectPool {
+    static constexpr size_t kGrain = 16;
+    static constexpr size_t kLargest = 2048;
+    static constexpr size_t kSizes = kLargest / kGrain;
+    // Blocks of one size kept beyond this go back to the heap.
+    static constexpr uint32_t kMaxKept = 1024;
+    struct Free {
+        Free* next;
+    };
+
+    Free* head[kSizes] = {};
+    uint32_t kept[kSizes] = {};
+
+    ~ObjectPool() {
+        for (Free* f : head)
+            while (f) {
+                Free* next = f->next;
+                ::operator delete(f);
+                f = next;
+            }
+        closed() = true;
+    }
+    static bool& closed() {
+        thread_local bool c = false;
+        return c;
+    }
+    static ObjectPool& local() {
+        thread_local ObjectPool pool;
+        return pool;
+    }
+    static bool pooled(size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+        (void)size;
+        return false;
+#else
+        return size > 0 && size <= kLargest && !closed();
+#endif
+    }
+    static size_t sizeClass(size_t size) {
+        return (size - 1) / kGrain;
+    }
+};
 }  // namespace
+
+void* Object::operator new(size_t size) {
+    if (!ObjectPool::pooled(size)) return ::operator new(size);
+    ObjectPool& p = ObjectPool::local();
+    size_t c = ObjectPool::sizeClass(size);
+    if (ObjectPool::Free* f = p.head[c]) {
+        p.head[c] = f->next;
+        --p.kept[c];
+        return f;
+    }
+    return ::operator new((c + 1) * ObjectPool::kGrain);
+}
+
+void Object::operator delete(void* ptr, size_t size) {
+    if (!ptr) return;
+    if (ObjectPool::pooled(size)) {
+        ObjectPool& p = ObjectPool::local();
+        size_t c = ObjectPool::sizeClass(size);
+        if (p.kept[c] < ObjectPool::kMaxKept) {
+            p.head[c] = new (ptr) ObjectPool::Free{p.head[c]};
+            ++p.kept[c];
+            return;
+        }
+    }
+    ::operator delete(ptr);
+}
 
 Object::Object() : id_(nextId++), liveness_(std::allocate_shared<Liveness>(PooledAllocator<Liveness>())) {}
 Object::~Object() {

@@ -2,8 +2,10 @@
 // Engine objects and the references the game holds to them. A Ref to a destroyed object tests false,
 // like the engine's "destroyed object is null"; dereferencing one throws MissingReference, which the
 // frame loop catches and logs.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -25,6 +27,15 @@ class Object {
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components come and go a board at a time, so their memory is kept per thread for the
+    // next ones of the same size instead of going back to the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+    static void* operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, size_t size, std::align_val_t align) {
+        ::operator delete(p, size, align);
+    }
 
     // Unique in the run and never reused.
     uint64_t instanceId() const { return id_; }

@@ -21,9 +21,7 @@ Scene::SystemInstaller systemInstaller = nullptr;
 // next, so destroy steps that keep destroying each other cannot hang the frame.
 constexpr int kDestroyRounds = 16;
 
-// Room for a bird-sized subtree, so collecting one does not regrow its list.
-constexpr size_t kSubtreeReserve = 64;
-// Objects a level holds, so the by-id index does not rehash while a board is built.
+// Objects a level holds, so the by-id index does not regrow while a board is built.
 constexpr size_t kObjectIndexReserve = 1024;
 
 // The first component of an object: a Transform, or a registered kind of one (the UI's RectTransform).
@@ -47,6 +45,34 @@ void collectComponents(GameObject& o, std::vector<Ref<Component>>& out, bool act
     for (auto& c : o.children())
         if (!activeSelfOnly || c->activeSelf()) collectComponents(*c, out, activeSelfOnly);
 }
+
+// A list for one walk over a subtree, kept for the next walk at the same depth (a step run by a walk
+// may start another), so that a level's many walks allocate their lists once.
+template <class T>
+class WalkList {
+  public:
+    WalkList() : list_(acquire()) {}
+    ~WalkList() {
+        list_.clear();
+        --depth();
+    }
+    WalkList(const WalkList&) = delete;
+    WalkList& operator=(const WalkList&) = delete;
+    std::vector<T>& operator*() { return list_; }
+
+  private:
+    static size_t& depth() {
+        thread_local size_t d = 0;
+        return d;
+    }
+    static std::vector<T>& acquire() {
+        thread_local std::vector<std::unique_ptr<std::vector<T>>> lists;
+        size_t d = depth()++;
+        while (lists.size() <= d) lists.push_back(std::make_unique<std::vector<T>>());
+        return *lists[d];
+    }
+    std::vector<T>& list_;
+};
 }  // namespace
 
 Scene::Scene() : scheduler_(*this), previous_(currentScene) {
@@ -129,15 +155,45 @@ GameObject* Scene::findTemplate(const std::string& name) const {
     return it == templates_.end() ? nullptr : it->second.get();
 }
 
+namespace {
+template <class List>
+auto lowerId(List& list, uint64_t id) {
+    return std::lower_bound(list.begin(), list.end(), id,
+                            [](const auto& e, uint64_t i) { return e.first < i; });
+}
+template <class List>
+auto findId(List& list, uint64_t id) {
+    auto it = lowerId(list, id);
+    return it != list.end() && it->first == id ? it : list.end();
+}
+}  // namespace
+
 void Scene::registerObject(GameObject* o) {
-    byId_[o->instanceId()] = o;
+    uint64_t id = o->instanceId();
+    if (byId_.empty() || byId_.back().first < id) {
+        byId_.emplace_back(id, o);
+        return;
+    }
+    auto it = lowerId(byId_, id);
+    if (it != byId_.end() && it->first == id) {
+        if (!it->second) --byIdHoles_;
+        it->second = o;
+    } else {
+        byId_.insert(it, {id, o});
+    }
 }
 void Scene::unregisterObject(GameObject* o) {
-    byId_.erase(o->instanceId());
+    auto it = findId(byId_, o->instanceId());
+    if (it == byId_.end() || !it->second) return;
+    it->second = nullptr;
+    if (++byIdHoles_ * 2 > byId_.size()) {
+        std::erase_if(byId_, [](const auto& e) { return !e.second; });
+        byIdHoles_ = 0;
+    }
 }
 
 GameObject* Scene::findById(uint64_t id) const {
-    auto it = byId_.find(id);
+    auto it = findId(byId_, id);
     return it == byId_.end() ? nullptr : it->second;
 }
 
@@ -183,7 +239,10 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) c
 // ---- lifecycle ----
 
 void Scene::activateComponent(Component& c) {
-    Ref<Component> ref(&c);
+    activateComponent(c, Ref<Component>(&c));
+}
+
+void Scene::activateComponent(Component& c, const Ref<Component>& ref) {
     if (!c.awoken_) {
         c.awoken_ = true;
         guarded(c, "Awake", [&] { c.Awake(); });
@@ -196,18 +255,18 @@ void Scene::activateComponent(Component& c) {
 }
 
 void Scene::activateSubtree(GameObject& obj) {
-    std::vector<Ref<Component>> comps;
-    comps.reserve(kSubtreeReserve);
+    WalkList<Ref<Component>> walk;
+    auto& comps = *walk;
     collectComponents(obj, comps, true);
     for (auto& c : comps) {
         if (!c || !c->gameObject().activeInHierarchy()) continue;
-        activateComponent(*c);
+        activateComponent(*c, c);
     }
 }
 
 void Scene::deactivateSubtree(GameObject& obj) {
-    std::vector<Ref<Component>> comps;
-    comps.reserve(kSubtreeReserve);
+    WalkList<Ref<Component>> walk;
+    auto& comps = *walk;
     collectComponents(obj, comps, true);
     for (auto& c : comps) {
         if (!c) continue;
@@ -345,8 +404,8 @@ void Scene::destroyNow(GameObject* obj) {
     Ref<GameObject> ref(obj);
     if (obj->activeInHierarchy()) deactivateSubtree(*obj);
     if (!ref) return;
-    std::vector<Ref<Component>> comps;
-    comps.reserve(kSubtreeReserve);
+    WalkList<Ref<Component>> walk;
+    auto& comps = *walk;
     collectComponents(*obj, comps, false);
     for (auto& c : comps) {
         if (!c) continue;
@@ -355,8 +414,8 @@ void Scene::destroyNow(GameObject* obj) {
     }
     if (!ref) return;
     // Collect the objects only now: OnDestroy may have added children.
-    std::vector<GameObject*> list;
-    list.reserve(kSubtreeReserve);
+    WalkList<GameObject*> objects;
+    auto& list = *objects;
     collectSubtree(*obj, list, false);
     for (GameObject* o : list) {
         for (auto& c : o->components()) {

@@ -149,7 +149,10 @@ class Scene {
     Scheduler scheduler_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
-    std::unordered_map<uint64_t, GameObject*> byId_;
+    // Sorted by id. Ids only grow, so registering appends; unregistering leaves a hole (null) until
+    // holes are half the list.
+    std::vector<std::pair<uint64_t, GameObject*>> byId_;
+    size_t byIdHoles_ = 0;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
     struct System {
@@ -165,6 +168,8 @@ class Scene {
     void activateSubtree(GameObject& obj);
     void deactivateSubtree(GameObject& obj);
     void activateComponent(Component& c);
+    // With a Ref the caller holds already, to see the component destroyed by its own steps.
+    void activateComponent(Component& c, const Ref<Component>& held);
     friend class GameObject;
 };
 

@@ -39,7 +39,7 @@ class MeshRenderer : public Component {
     int segments = 16;
     // Shared by the clones of one template until one of them changes its own.
     Shared<std::map<std::string, float>> shapeParams;
-    Shared<std::vector<Material>> materials{std::vector<Material>{Material{}}};
+    Shared<std::vector<Material>> materials = defaultMaterials();
 
     void fields(FieldVisitor& v) override {
         v.field("shape", shape);
@@ -51,6 +51,14 @@ class MeshRenderer : public Component {
 
     // A hash of everything that selects the mesh; equal hashes share one mesh.
     uint64_t meshKey() const;
+
+  private:
+    // One white material, shared by every renderer made, so that making one (as each clone does before
+    // its original's materials are copied in) allocates nothing.
+    static const Shared<std::vector<Material>>& defaultMaterials() {
+        static const Shared<std::vector<Material>> one{std::vector<Material>{Material{}}};
+        return one;
+    }
 };
 
 // An outline highlight around every MeshRenderer on its object and its children, shown while the

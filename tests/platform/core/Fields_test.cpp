@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -72,6 +73,21 @@ class SharedHolder : public Component {
         v.field("targets", targets);
     }
 };
+// Fields kept outside the component itself, in a record it owns, between fields kept inside.
+class BoxHolder : public Component {
+    ENGINE_COMPONENT(BoxHolder)
+  public:
+    int before = 0;
+    std::unique_ptr<Entry> box = std::make_unique<Entry>();
+    int after = 0;
+    void fields(FieldVisitor& v) override {
+        v.field("before", before);
+        v.field("label", box->label);
+        v.field("target", box->target);
+        v.field("count", box->count);
+        v.field("after", after);
+    }
+};
 }  // namespace
 
 ENGINE_ENUM_NAMES(Kind, {Kind::small, "small"}, {Kind::large, "large"})
@@ -100,6 +116,7 @@ class Fields : public ::testing::Test {
     void SetUp() override {
         ComponentRegistry::add<Holder>();
         ComponentRegistry::add<SharedHolder>();
+        ComponentRegistry::add<BoxHolder>();
     }
 };
 }  // namespace
@@ -195,6 +212,29 @@ TEST_F(Fields, CloneRemapsReferencesInsideTheSubtreeAndKeepsOthers) {
     EXPECT_EQ(ch->entries[0].target.get(), copy);
     EXPECT_EQ(ch->byTemplate.entries[0].first.get(), tpl);
     EXPECT_FALSE(copy->find("Slot#1")->activeSelf());
+}
+
+TEST_F(Fields, ClonesCopyFieldsKeptOutsideTheComponentLikeTheOthers) {
+    Scene scene;
+    SceneLoader loader(scene);
+    json tplJson = parse(R"({"name": "Boxed", "components": [{"type": "BoxHolder", "before": 1,
+        "label": "boxed", "target": "./Child", "count": 4, "after": 2}], "children": [{"name": "Child"}]})");
+    auto loaded =
+        loader.load({{"Boxed", tplJson}}, {{"board.json", parse(R"({"objects": [{"name": "Board"}]})")}});
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    GameObject* tpl = scene.findTemplate("Boxed");
+    auto* original = tpl->GetComponent<BoxHolder>();
+    for (int n = 0; n < 2; ++n) {
+        GameObject* clone = scene.Instantiate(*tpl, scene.find("Board"));
+        auto* c = clone->GetComponent<BoxHolder>();
+        EXPECT_EQ(c->before, 1);
+        EXPECT_EQ(c->after, 2);
+        EXPECT_NE(c->box.get(), original->box.get());
+        EXPECT_EQ(c->box->label, "boxed");
+        EXPECT_EQ(c->box->count, 4);
+        EXPECT_EQ(c->box->target.get(), clone->find("Child"));
+    }
+    EXPECT_EQ(original->box->target.get(), tpl->find("Child"));
 }
 
 TEST_F(Fields, ClonesShareReadOnlyDataAndChangeOnlyTheirOwn) {

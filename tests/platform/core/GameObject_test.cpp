@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,99 @@ TEST_F(Lifecycle, PathsTellSameNamedSiblingsApartAndIdsFindObjects) {
     EXPECT_EQ(scene.find("Root/Slot#1"), b);
     EXPECT_EQ(scene.find("@" + std::to_string(b->instanceId())), b);
     EXPECT_EQ(scene.find("Root/Missing"), nullptr);
+}
+
+// Ids keep finding the objects still there while others are destroyed, a few or most at a time.
+TEST_F(Lifecycle, IdsFindTheLiveObjectsWhileOthersAreDestroyed) {
+    struct Case {
+        const char* name;
+        bool (*destroyed)(int index, int count);
+    };
+    const Case cases[] = {
+        {"none", [](int, int) { return false; }},
+        {"every other", [](int i, int) { return i % 2 == 1; }},
+        {"the first three quarters", [](int i, int n) { return i < n * 3 / 4; }},
+        {"all but the last", [](int i, int n) { return i + 1 < n; }},
+    };
+    constexpr int kCount = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<uint64_t, GameObject*>> made;
+        GameObject* root = scene.createObject("Root");
+        for (int i = 0; i < kCount; ++i) {
+            GameObject* o = scene.createObject("O", i % 3 ? root : nullptr);
+            made.emplace_back(o->instanceId(), o);
+        }
+        // Destroyed one frame at a time, so the index loses them in several rounds.
+        for (int i = 0; i < kCount; ++i) {
+            if (c.destroyed(i, kCount)) scene.Destroy(made[size_t(i)].second);
+            if (i % 7 == 6) scene.tick(0.1f);
+        }
+        scene.tick(0.1f);
+        GameObject* later = scene.createObject("Later");
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(scene.findById(made[size_t(i)].first),
+                      c.destroyed(i, kCount) ? nullptr : made[size_t(i)].second)
+                << "object " << i;
+        EXPECT_EQ(scene.findById(later->instanceId()), later);
+        const uint64_t rootId = root->instanceId();
+        EXPECT_EQ(scene.findById(rootId), root);
+        scene.Destroy(root);
+        scene.Destroy(later);
+        for (auto& [id, o] : made)
+            if (scene.findById(id)) scene.Destroy(o);
+        scene.tick(0.1f);
+        EXPECT_EQ(scene.findById(rootId), nullptr);
+    }
+}
+
+namespace {
+// Objects of a given size, filled with a pattern of their own.
+template <size_t N>
+struct Blob : Object {
+    unsigned char bytes[N];
+};
+struct Made {
+    std::unique_ptr<Object> object;
+    unsigned char* bytes;
+    size_t size;
+    unsigned char pattern;
+};
+template <size_t N>
+Made makeBlob(unsigned char pattern) {
+    auto b = std::make_unique<Blob<N>>();
+    std::fill(std::begin(b->bytes), std::end(b->bytes), pattern);
+    unsigned char* bytes = b->bytes;
+    return {std::move(b), bytes, N, pattern};
+}
+}  // namespace
+
+// Object memory is kept for the next objects of the same size: objects of sizes around every step
+// never share bytes, whatever was freed before them.
+TEST(ObjectMemory, ObjectsOfEverySizeKeepTheirOwnBytes) {
+    using Maker = Made (*)(unsigned char);
+    const Maker makers[] = {makeBlob<1>,    makeBlob<7>,    makeBlob<8>,    makeBlob<9>,    makeBlob<24>,
+                            makeBlob<100>,  makeBlob<1000>, makeBlob<1999>, makeBlob<2000>, makeBlob<2001>,
+                            makeBlob<2040>, makeBlob<2048>, makeBlob<4096>};
+    std::vector<Made> live;
+    unsigned char next = 1;
+    for (int round = 0; round < 4; ++round) {
+        for (int copy = 0; copy < 8; ++copy)
+            for (Maker make : makers) live.push_back(make(next++));
+        // Free every other one (a different half each round) and make more in their place.
+        for (size_t i = size_t(round % 2); i < live.size(); i += 2) live[i].object.reset();
+        std::erase_if(live, [](const Made& m) { return !m.object; });
+    }
+    for (const Made& m : live)
+        ASSERT_TRUE(std::all_of(m.bytes, m.bytes + m.size, [&](unsigned char b) { return b == m.pattern; }))
+            << "an object of " << m.size << " bytes was overwritten";
+    std::vector<std::pair<uintptr_t, uintptr_t>> spans;
+    for (const Made& m : live) {
+        auto at = reinterpret_cast<uintptr_t>(m.object.get());
+        spans.emplace_back(at, reinterpret_cast<uintptr_t>(m.bytes + m.size));
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].second, spans[i].first);
 }
 
 TEST_F(Lifecycle, LookupsFollowSceneOrderAndSkipInactiveUnlessAsked) {
