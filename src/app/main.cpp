@@ -7,8 +7,8 @@
 #include "app/GameSession.h"
 #include "app/HeadlessDriver.h"
 #include "platform/EngineTypes.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/LazyLibraries.h"
+#include "platform/core/Ref.h"
 
 int main(int argc, char** argv) {
     auto parsed = parseOptions(argc, argv);
@@ -21,10 +21,9 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
-    // A thread's first object registers a thread-local destructor, which takes the dynamic loader's lock.
-    // Made before the preload below holds that lock for one library after another, it keeps the scene's
-    // build from waiting for most of the libraries.
-    { engine::GameObject first; }
+    // Done before the preload below holds the dynamic loader's lock for one library after another, so
+    // the scene's build does not wait for most of the libraries.
+    engine::Object::prepareThreadMemory();
     // While the scene loads, a thread opens the libraries the first frames will call: the network's
     // for both front ends, the window's, sound's, drawing's and text's for the desktop.
     engine::LibraryPreload preload(

@@ -153,6 +153,12 @@ void Object::operator delete(void* ptr, size_t size) {
     ::operator delete(ptr);
 }
 
+void Object::prepareThreadMemory() {
+    ObjectPool::local();
+    // A block made and dropped leaves this thread's liveness pool in place.
+    std::allocate_shared<Liveness>(PooledAllocator<Liveness>());
+}
+
 Object::Object() : id_(nextId++), liveness_(std::allocate_shared<Liveness>(PooledAllocator<Liveness>())) {}
 Object::~Object() {
     liveness_->alive = false;

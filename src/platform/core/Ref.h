@@ -36,6 +36,9 @@ class Object {
     static void operator delete(void* p, size_t size, std::align_val_t align) {
         ::operator delete(p, size, align);
     }
+    // Sets up this thread's object memory. Its first use registers a thread-exit destructor under the
+    // dynamic loader's lock, so a thread that makes objects while another opens libraries calls it first.
+    static void prepareThreadMemory();
 
     // Unique in the run and never reused.
     uint64_t instanceId() const { return id_; }
