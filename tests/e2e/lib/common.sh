@@ -15,7 +15,7 @@
 #                                         deviceTime themselves.
 #   wait_game NAME                        waits for the background run
 #   join_steps FILE...                    joins JSON arrays of steps into one script, on stdout
-#   wait_for_file FILE                    waits (up to 30 s) until a running game has written FILE
+#   wait_for_file FILE                    waits (up to 60 s) until a running game has written FILE
 #   plan solve|tutorial DUMP [OUT]        the planned steps for a board dump (lib/plan.py)
 #   plan_when_dumped DUMP MOVES           waits for a running game's board dump, then plans the moves
 #   plan_steps MODE DUMP OUT [N] [FILE]...  like plan_when_dumped with plan MODE, keeping only the first N
@@ -129,11 +129,12 @@ join_steps() {
 
 wait_for_file() {
   local i
-  for ((i = 0; i < 300; i++)); do
+  # As long as plan_when_dumped waits: a loaded machine renders a big screen's frames slowly.
+  for ((i = 0; i < 600; i++)); do
     [ -s "$1" ] && return 0
     sleep 0.1
   done
-  echo "no $1 within 30 s"
+  echo "no $1 within 60 s"
   return 1
 }
 
