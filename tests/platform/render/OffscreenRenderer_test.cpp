@@ -102,6 +102,17 @@ class OffscreenRender : public ::testing::Test {
         return r;
     }
 
+    // A sky of plain colours: no clouds, no sun.
+    SkyRenderer* plainSky(Color top, Color horizon, Color ground) {
+        auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
+        sky->topColor = top;
+        sky->horizonColor = horizon;
+        sky->groundColor = ground;
+        sky->cloudCover = 0;
+        sky->sunColor.a = 0;
+        return sky;
+    }
+
     Frame render() {
         Frame f;
         EXPECT_EQ(renderer()->renderFrame(*scene, W, H), "");
@@ -253,11 +264,7 @@ TEST_F(OffscreenRender, BloomVolumeMakesBrightPartsGlow) {
 
 // The sky runs from the horizon colour straight ahead to the top colour above, and weather draws over it.
 TEST_F(OffscreenRender, SkyGradientAndWeather) {
-    auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
-    sky->topColor = {0, 0, 1, 1};
-    sky->horizonColor = {1, 0, 0, 1};
-    sky->cloudCover = 0;
-    sky->sunColor.a = 0;
+    plainSky({0, 0, 1, 1}, {1, 0, 0, 1}, {0.55f, 0.6f, 0.5f, 1});
     Frame clear = render();
     Rgb top = clear.at(60, 235), horizon = clear.at(60, 122);
     EXPECT_GT(top.b, top.r) << top;
@@ -267,10 +274,7 @@ TEST_F(OffscreenRender, SkyGradientAndWeather) {
 // A change of the sky's colours shows over the whole sky within a few frames; a turn of the camera
 // shows in the next one.
 TEST_F(OffscreenRender, SkyFollowsItsColoursAndTheCamera) {
-    auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
-    sky->topColor = sky->horizonColor = sky->groundColor = {1, 0, 0, 1};
-    sky->cloudCover = 0;
-    sky->sunColor.a = 0;
+    auto* sky = plainSky({1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1});
     render();
     sky->topColor = sky->horizonColor = sky->groundColor = {0, 0, 1, 1};
     Frame f;
@@ -334,10 +338,8 @@ TEST_F(OffscreenRender, BloomFadesSmoothlyAndStaysNearTheBrightParts) {
 // Rain and snow lighten pixels in every quarter of a wide and of a tall frame, only while they fall, and
 // move on as the clock runs.
 TEST_F(OffscreenRender, RainAndSnowFallOverTheWholeFrame) {
-    auto* sky = scene->createObject("Sky")->AddComponent<SkyRenderer>();
-    sky->topColor = sky->horizonColor = sky->groundColor = {0.1f, 0.1f, 0.15f, 1};
-    sky->cloudCover = 0;
-    sky->sunColor.a = 0;
+    Color night = {0.1f, 0.1f, 0.15f, 1};
+    auto* sky = plainSky(night, night, night);
     struct Case {
         float rain, snow;
         int w, h;
