@@ -26,7 +26,7 @@
 #   python3 "$E2E_LIB/board_view.py" bars|landed DUMP ...   bottom bars below every branch; birds on slots
 #   shots_dir                             creates <build>/screenshots and prints its absolute path
 #   xvfb_start WxH                        an X server of the script's own, on a display it picks; sets DISPLAY
-#   game_window LOG                       waits (up to 10 s) for the game's window, moves it to 0,0 and sets
+#   game_window LOG                       waits (up to 30 s) for the game's window, moves it to 0,0 and sets
 #                                         win to its id; shows the end of LOG and fails when none comes
 #   E2E_SHOTS=DIR                         keeps the PNG files left in $work in DIR at exit
 #
@@ -91,7 +91,8 @@ xvfb_start() {
 game_window() {
   local i
   win=""
-  for ((i = 0; i < 100; i++)); do
+  # A sanitized build among other tests can take well over 10 s to open its window.
+  for ((i = 0; i < 300; i++)); do
     win="$(xdotool search --name '^Branch Birds$' 2>/dev/null | head -1 || true)"
     [ -z "$win" ] || break
     sleep 0.1
