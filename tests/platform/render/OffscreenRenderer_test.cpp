@@ -113,6 +113,14 @@ class OffscreenRender : public ::testing::Test {
         return sky;
     }
 
+    // A bloom volume that makes everything brighter than half glow.
+    BloomVolume* bloom() {
+        auto* volume = scene->createObject("Bloom")->AddComponent<BloomVolume>();
+        volume->intensity = 1;
+        volume->threshold = 0.5f;
+        return volume;
+    }
+
     Frame render() {
         Frame f;
         EXPECT_EQ(renderer()->renderFrame(*scene, W, H), "");
@@ -250,9 +258,7 @@ TEST_F(OffscreenRender, BloomVolumeMakesBrightPartsGlow) {
     box("White", {}, {1, 1, 1}, {1, 1, 1, 1});
     sun->intensity = 2;
     Frame plain = render();
-    auto* volume = scene->createObject("Bloom")->AddComponent<BloomVolume>();
-    volume->intensity = 1;
-    volume->threshold = 0.5f;
+    auto* volume = bloom();
     Frame glowing = render();
     EXPECT_GT(glowing.at(88, 120).brightness(), plain.at(88, 120).brightness() + 30)
         << glowing.at(88, 120) << " vs " << plain.at(88, 120);
@@ -300,9 +306,7 @@ TEST_F(OffscreenRender, BloomFadesSmoothlyAndStaysNearTheBrightParts) {
     box("White", {-0.8f, 1.2f, 0}, {0.4f, 0.4f, 0.4f}, {1, 1, 1, 1});
     sun->intensity = 2;
     Frame plain = render();
-    auto* volume = scene->createObject("Bloom")->AddComponent<BloomVolume>();
-    volume->intensity = 1;
-    volume->threshold = 0.5f;
+    bloom();
     Frame glowing = render();
     int cx = -1, cy = -1;  // the box's middle, found from the frame
     for (int y = 0; y < H && cx < 0; ++y)
