@@ -5,7 +5,9 @@ namespace engine::render::gl::shaders {
 // Lit per vertex: the meshes are smooth and finely divided, and a software rasteriser shades far fewer
 // vertices than pixels. Each vertex names its part, and the part's colour comes from uPartColor, so a
 // whole model draws at once. The light is mostly kept neutral so that the colours of the models
-// survive a tinted sky or lamp, and a rim light traces their silhouettes against a dark sky.
+// survive a tinted sky or lamp, and a rim light traces their silhouettes against a dark sky. Highlight
+// and fog fold into the one colour passed on: each value passed on adds to a software rasteriser's
+// set-up of every triangle.
 const char* const kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -29,12 +31,9 @@ uniform vec4 uLightDir[8];    // spot direction, w: cosine of the half angle
 uniform vec4 uFog;            // rgb colour, a: amount
 uniform vec2 uFogRange;       // start and end distance
 out vec4 vColor;
-out vec3 vSpec;
-out float vFog;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vSpec = vec3(0.0);
-    vFog = 0.0;
+    vec3 spec = vec3(0.0);
     if (uUnlit != 0) {
         gl_Position = uViewProj * vec4(w.xyz + normalize(uNormalMat * aOutline) * uInflate, 1.0);
         vColor = uColor;
@@ -63,7 +62,7 @@ void main() {
         float ndl = dot(n, l);
         // Wrapped diffuse keeps the shadow side soft.
         lit += uLightColor[i].rgb * att * max((ndl + 0.4) / 1.4, 0.0);
-        if (ndl > 0.0) vSpec += uLightColor[i].rgb * att * 0.16 * pow(max(dot(n, normalize(l + v)), 0.0), 24.0);
+        if (ndl > 0.0) spec += uLightColor[i].rgb * att * 0.16 * pow(max(dot(n, normalize(l + v)), 0.0), 24.0);
     }
     float level = dot(lit, vec3(0.299, 0.587, 0.114));
     lit = mix(vec3(level), lit, 0.35);
@@ -74,19 +73,16 @@ void main() {
     lit = pow(max(lit, vec3(0.0)), vec3(1.0 / 2.2));
     vec4 base = uPartColor[int(aPart)];
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vColor = vec4(base.rgb * lit + uRim * rim, base.a);
-    vFog = uFog.a * smoothstep(uFogRange.x, uFogRange.y, length(uCamPos - w.xyz));
+    float fog = uFog.a * smoothstep(uFogRange.x, uFogRange.y, length(uCamPos - w.xyz));
+    vColor = vec4(mix(base.rgb * lit + uRim * rim + spec, uFog.rgb, fog), base.a);
 }
 )";
 
 const char* const kMeshFs = R"(#version 300 es
 precision highp float;
 in vec4 vColor;
-in vec3 vSpec;
-in float vFog;
-uniform vec4 uFog;
 out vec4 frag;
-void main() { frag = vec4(mix(vColor.rgb + vSpec, uFog.rgb, vFog), vColor.a); }
+void main() { frag = vColor; }
 )";
 
 // A triangle covering the screen; vNdc is the clip-space position.
