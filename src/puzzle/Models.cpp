@@ -83,14 +83,17 @@ void registerPuzzleModels() {
             b.tube(path, radii, true, true);
             bool leaves = p("leaves") > 0;
             float leaf = p("leafSize") * len;
+            // A few pixels across on a phone: as round with fewer segments.
             auto leafCluster = [&](Vector3 at, uint32_t seed) {
                 b.style({1, 0, 1, kLeafGreen});
+                b.detail(0.7f);
                 Lcg rng{seed};
                 for (int i = 0; i < 3; ++i) {
                     Vector3 off{(rng.next() - 0.5f) * leaf, (rng.next() - 0.2f) * leaf * 0.8f,
                                 (rng.next() - 0.5f) * leaf};
                     b.ellipsoidAt(at + off, {leaf * 0.6f, leaf * 0.45f, leaf * 0.6f});
                 }
+                b.detail(1);
                 b.style({0});
             };
             int twigs = std::clamp(int(p("twigs")), 0, 8);
