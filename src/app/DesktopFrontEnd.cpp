@@ -174,8 +174,9 @@ class DesktopSource : public FrameSource {
 }  // namespace
 
 int runDesktop(GameSession& session) {
-    // SDL's ES context goes through EGL on X11 too, the same path as the offscreen renderer.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // On X11 SDL makes the ES context through GLX where it can (through EGL where GLX has no ES): Mesa's
+    // software rasteriser presents a GLX frame through shared memory, but an EGL one through the X
+    // socket, which at 1080x2340 took several milliseconds a frame.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
