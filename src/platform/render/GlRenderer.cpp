@@ -44,7 +44,12 @@ struct GlRenderer::Impl {
     gl::BloomPass bloom;
     gl::UiPass ui;
     gl::Target scene;
+    // The sky and the meshes alone, kept while the weather or bloom draw over the scene's copy.
+    gl::Target base;
     bool software = false;
+    // What the scene's sky and meshes showed when last drawn, and which buffers still hold that.
+    std::vector<uint8_t> look, drawnLook;
+    bool sceneHoldsLook = false, baseHoldsLook = false;
 
     std::vector<gl::MeshEntry> entries;
     std::vector<const Light*> lights;
@@ -101,6 +106,55 @@ struct GlRenderer::Impl {
         });
     }
 
+    void forgetLook() {
+        drawnLook.clear();
+        sceneHoldsLook = baseHoldsLook = false;
+    }
+
+    // Draws the sky and the meshes into the scene buffer, unless they look as they did when last drawn
+    // and a buffer still holds that: a still board costs no more than a copy.
+    void drawSkyAndMeshes(const Camera& cam, int sw, int sh) {
+        bool resized = scene.w != sw || scene.h != sh;
+        scene.ensure(sw, sh, gl::Depth::DepthStencil);
+        Matrix4x4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
+        Vector3 camPos = cam.transform().position();
+        const SkyRenderer* sky = skyRenderer;
+        if (sky) this->sky.update(shared, *sky, viewProj.inverse(), camPos, sw, sh);
+        meshes.prepare(entries, lights, anyLight, sky, viewProj, camPos, cam.transform().forward());
+        look = meshes.look();
+        auto put = [&](const auto& v) {
+            auto* b = reinterpret_cast<const uint8_t*>(&v);
+            look.insert(look.end(), b, b + sizeof v);
+        };
+        put(cam.backgroundColor);
+        put(sky ? this->sky.version() + 1 : 0u);
+        if (resized || look != drawnLook) {
+            forgetLook();
+            drawnLook.swap(look);
+        }
+        stats.sceneKept = sceneHoldsLook || baseHoldsLook;
+        if (sceneHoldsLook) return;
+        if (baseHoldsLook) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, base.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            sceneHoldsLook = true;
+            return;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        glViewport(0, 0, sw, sh);
+        glClearDepthf(1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (sky) this->sky.copyTo(scene.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        glViewport(0, 0, sw, sh);
+        meshes.draw(shared);
+        stats.meshDraws = meshes.draws;
+        stats.outlineDraws = meshes.outlineDraws;
+        sceneHoldsLook = true;
+    }
+
     double renderScale(int w, int h) {
         double automatic = software ? std::min(1.0, std::sqrt(kSoftwarePixels / (double(w) * double(h)))) : 1;
         return Config::getNumber("renderScale", automatic, 0.25, 1);
@@ -145,33 +199,35 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
         double scale = s.renderScale(width, height);
         int sw = std::max(1, int(std::lround(width * scale))),
             sh = std::max(1, int(std::lround(height * scale)));
-        s.scene.ensure(sw, sh, gl::Depth::DepthStencil);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.scene.fbo);
-        glViewport(0, 0, sw, sh);
-        glClearDepthf(1);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
-        Vector3 camPos = cam->transform().position();
+        s.drawSkyAndMeshes(*cam, sw, sh);
         const SkyRenderer* sky = s.skyRenderer;
-        if (sky) s.sky.draw(s.shared, *sky, viewProj.inverse(), camPos, s.scene.fbo, sw, sh);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.scene.fbo);
-        glViewport(0, 0, sw, sh);
-        s.meshes.draw(s.shared, s.entries, s.lights, s.anyLight, sky, viewProj, camPos,
-                      cam->transform().forward());
-        if (sky && (sky->rain > 0 || sky->snow > 0)) s.weather.draw(s.shared, *sky, s.scene.fbo, sw, sh);
-        if (s.bloomVolume && s.bloomVolume->intensity > 0)
-            s.bloom.draw(s.shared, *s.bloomVolume, s.scene.fbo, sw, sh);
+        bool weather = sky && (sky->rain > 0 || sky->snow > 0);
+        bool bloom = s.bloomVolume && s.bloomVolume->intensity > 0;
+        if (weather || bloom) {
+            if (!s.baseHoldsLook) {
+                s.base.ensure(sw, sh);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scene.fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.base.fbo);
+                glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                s.baseHoldsLook = true;
+            }
+            if (weather) s.weather.draw(s.shared, *sky, s.scene.fbo, sw, sh);
+            if (bloom) s.bloom.draw(s.shared, *s.bloomVolume, s.scene.fbo, sw, sh);
+            s.sceneHoldsLook = false;
+        } else {
+            s.base.release();
+            s.baseHoldsLook = false;
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scene.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                           sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
         s.stats.sceneWidth = sw;
         s.stats.sceneHeight = sh;
-        s.stats.meshDraws = s.meshes.draws;
-        s.stats.outlineDraws = s.meshes.outlineDraws;
     } else {
         s.scene.release();
+        s.base.release();
+        s.forgetLook();
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glClear(GL_COLOR_BUFFER_BIT);
     }

@@ -3,7 +3,8 @@
 // procedural meshes in render-queue order with outlines, weather, bloom) is drawn into a buffer of its
 // own at the render scale and stretched over the frame; the UI draw list then goes on top at full
 // resolution, so text stays sharp. It draws with whatever ES 3 context is current; meshes and images
-// stay on the GPU between frames.
+// stay on the GPU between frames. While the sky and the meshes show what they showed the frame before
+// (a board waiting for a tap), the scene buffer keeps them and they are not drawn again.
 //
 // The render scale is the setting "renderScale" (0.25 to 1). Unset, it is 1, except on a software
 // rasteriser, where the scene gets about as many pixels as a 540x1170 frame.
@@ -37,6 +38,7 @@ class GlRenderer {
         int meshesOnGpu = 0;
         int sceneWidth = 0, sceneHeight = 0;  // the 3D scene's buffer
         int skyRedraws = 0;                   // since start
+        bool sceneKept = false;               // sky and meshes unchanged, not drawn again
     };
     const Stats& stats() const;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "platform/core/Config.h"
@@ -230,6 +231,79 @@ TEST_F(OffscreenRender, OutlineKeepsItsWidthAlongASlenderCone) {
         float y = -1 + 2 * up, radius = 0.15f * (1 - up);
         Vector3 p = camera->WorldToScreenPoint({radius + 0.6f * outline->outlineWidth, y, 0});
         EXPECT_PRED2(isColour, f.at(int(p.x), int(p.y)), 'y') << f.at(int(p.x), int(p.y));
+    }
+}
+
+// A still scene is not drawn again, so whatever changes must show at once: each change below, made
+// after a frame of the still scene, shows in the next frame (a change of the sky's colours within the
+// frames it takes to shade the sky again, a band a frame).
+TEST_F(OffscreenRender, AnyChangeToAStillSceneShows) {
+    struct Case {
+        const char* what;
+        std::function<void(MeshRenderer&, Outline&, SkyRenderer&)> change;
+        int x, y, frames = 1;
+    } cases[] = {
+        {"a box moves",
+         [](auto& r, auto&, auto&) {
+             r.transform().setPosition({2, 0, 0});
+         },
+         60, 120},
+        {"its colour",
+         [](auto& r, auto&, auto&) {
+             r.materials.edit()[0].color = {0, 1, 0, 1};
+         },
+         60, 120},
+        {"the light", [this](auto&, auto&, auto&) { sun->intensity = 0; }, 60, 120},
+        {"the outline's colour",
+         [](auto&, auto& o, auto&) {
+             o.outlineColor = {1, 1, 1, 1};
+         },
+         84, 120},
+        {"the outline's width", [](auto&, auto& o, auto&) { o.outlineWidth = 0; }, 84, 120},
+        {"the fog",
+         [](auto&, auto&, auto& sky) {
+             sky.fog = 1, sky.fogStart = 0, sky.fogEnd = 1, sky.fogColor = {1, 1, 1, 1};
+         },
+         60, 120},
+        {"the sky's colours",
+         [](auto&, auto&, auto& sky) {
+             sky.topColor = sky.horizonColor = {1, 1, 1, 1};
+         },
+         5, 235, 4},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        MeshRenderer* r = box("Box", {}, {1, 1, 1}, {1, 0, 0, 1});
+        auto* outline = r->gameObject().AddComponent<Outline>();
+        outline->outlineColor = {1, 1, 0, 1};
+        outline->outlineWidth = 0.2f;
+        SkyRenderer* sky = plainSky({0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1});
+        render();
+        Rgb before = render().at(c.x, c.y);
+        c.change(*r, *outline, *sky);
+        Frame f;
+        for (int i = 0; i < c.frames; ++i) f = render();
+        Rgb after = f.at(c.x, c.y);
+        EXPECT_GT(std::abs(after.r - before.r) + std::abs(after.g - before.g) + std::abs(after.b - before.b),
+                  90)
+            << before << " then " << after;
+    }
+}
+
+// Weather and bloom draw over the kept sky and meshes each frame, not over the last frame's weather and
+// glow: once the sky has settled, frames of an unchanged scene at one moment are identical.
+TEST_F(OffscreenRender, WeatherAndBloomOverAStillSceneDoNotPileUp) {
+    for (bool glow : {false, true}) {
+        SCOPED_TRACE(glow ? "weather and bloom" : "weather");
+        SetUp();
+        box("White", {}, {1, 1, 1}, {1, 1, 1, 1});
+        SkyRenderer* sky = plainSky({0.1f, 0.1f, 0.3f, 1}, {0.1f, 0.1f, 0.3f, 1}, {0.1f, 0.1f, 0.3f, 1});
+        sky->rain = sky->snow = 1;
+        if (glow) bloom();
+        Frame first;
+        for (int i = 0; i < 5; ++i) first = render();
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(render().rgba, first.rgba) << "frame " << i + 2;
     }
 }
 

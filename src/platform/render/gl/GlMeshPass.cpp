@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -146,33 +147,36 @@ void MeshPass::collect(const std::vector<MeshEntry>& entries, Vector3 camPos, Ve
     });
 }
 
-void MeshPass::setFrameUniforms(const std::vector<const Light*>& lights, bool anyLight,
-                                const SkyRenderer* sky, const Matrix4x4& viewProj, Vector3 camPos) {
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.data());
-    glUniform3f(u_.camPos, camPos.x, camPos.y, camPos.z);
+void MeshPass::frameUniforms(const std::vector<const Light*>& lights, bool anyLight, const SkyRenderer* sky,
+                             const Matrix4x4& viewProj, Vector3 camPos) {
+    FrameUniforms& f = frame_;
+    f = {};
+    std::copy(viewProj.data(), viewProj.data() + 16, f.viewProj);
+    auto set3 = [](float* to, float a, float b, float c) { to[0] = a, to[1] = b, to[2] = c; };
+    set3(f.camPos, camPos.x, camPos.y, camPos.z);
     float amb = sky ? sky->ambientIntensity * 0.5f : 0.5f;
     Color skyC = sky ? Color::Lerp(sky->horizonColor, sky->topColor, 0.5f) : Color{0.8f, 0.88f, 1.0f, 1};
     Color groundC = sky ? sky->groundColor : Color{0.6f, 0.58f, 0.52f, 1};
-    glUniform3f(u_.ambSky, skyC.r * amb, skyC.g * amb, skyC.b * amb);
-    glUniform3f(u_.ambGround, groundC.r * amb, groundC.g * amb, groundC.b * amb);
+    set3(f.ambSky, skyC.r * amb, skyC.g * amb, skyC.b * amb);
+    set3(f.ambGround, groundC.r * amb, groundC.g * amb, groundC.b * amb);
     // The rim takes the sky's horizon light, so it stays visible against a dark sky.
     Color rimC = sky ? sky->horizonColor : Color{0.8f, 0.85f, 0.9f, 1};
     const float rim = 0.35f;
-    glUniform3f(u_.rim, rimC.r * rim, rimC.g * rim, rimC.b * rim);
-    float fog = sky ? Mathf::Clamp01(sky->fog) * 0.85f : 0.0f;
+    set3(f.rim, rimC.r * rim, rimC.g * rim, rimC.b * rim);
     Color fogC = sky ? sky->fogColor : Color{};
-    glUniform4f(u_.fog, fogC.r, fogC.g, fogC.b, fog);
+    set3(f.fog, fogC.r, fogC.g, fogC.b);
+    f.fog[3] = sky ? Mathf::Clamp01(sky->fog) * 0.85f : 0.0f;
     float start = sky ? std::max(sky->fogStart, 0.0f) : 0.0f;
-    glUniform2f(u_.fogRange, start, sky ? std::max(sky->fogEnd, start + 0.01f) : 1.0f);
+    f.fogRange[0] = start;
+    f.fogRange[1] = sky ? std::max(sky->fogEnd, start + 0.01f) : 1.0f;
 
-    float pos[kMaxLights * 4] = {}, col[kMaxLights * 4] = {}, dir[kMaxLights * 4] = {};
     int n = 0;
     for (const Light* l : lights) {
         Vector3 fwd = l->transform().forward();
         Vector3 p = l->transform().position();
-        float* P = pos + n * 4;
-        float* C = col + n * 4;
-        float* D = dir + n * 4;
+        float* P = f.lightPos + n * 4;
+        float* C = f.lightColor + n * 4;
+        float* D = f.lightDir + n * 4;
         if (l->type == LightType::Directional) {
             P[0] = fwd.x, P[1] = fwd.y, P[2] = fwd.z, P[3] = 0;
         } else {
@@ -188,15 +192,50 @@ void MeshPass::setFrameUniforms(const std::vector<const Light*>& lights, bool an
         // A soft sun from the sky's sun direction, so an unlit scene is still readable.
         Vector3 toSun = sky ? sky->sunDirection.normalized() : Vector3{0.35f, 0.7f, -0.6f}.normalized();
         if (toSun.sqrMagnitude() == 0) toSun = Vector3::up();
-        pos[0] = -toSun.x, pos[1] = -toSun.y, pos[2] = -toSun.z, pos[3] = 0;
-        col[0] = col[1] = col[2] = 0.75f;
-        col[3] = 1;
+        set3(f.lightPos, -toSun.x, -toSun.y, -toSun.z);
+        f.lightColor[0] = f.lightColor[1] = f.lightColor[2] = 0.75f;
+        f.lightColor[3] = 1;
         n = 1;
     }
-    glUniform1i(u_.lightCount, n);
-    glUniform4fv(u_.lightPos, kMaxLights, pos);
-    glUniform4fv(u_.lightColor, kMaxLights, col);
-    glUniform4fv(u_.lightDir, kMaxLights, dir);
+    f.lightCount = n;
+}
+
+namespace {
+
+template <typename T>
+void put(std::vector<uint8_t>& to, const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    auto* b = reinterpret_cast<const uint8_t*>(&v);
+    to.insert(to.end(), b, b + sizeof v);
+}
+
+}  // namespace
+
+void MeshPass::recordLook() {
+    look_.clear();
+    put(look_, frame_);
+    for (const Item& d : items_) {
+        put(look_, d.mesh);
+        put(look_, d.firstIndex);
+        put(look_, d.indexCount);
+        put(look_, d.model.m);
+        put(look_, d.colors);
+        put(look_, d.queue);
+        put(look_, uint8_t(d.blended) | uint8_t(d.mirrored) << 1);
+        put(look_, d.outline);
+        if (d.outline) {
+            put(look_, d.outline->outlineColor);
+            put(look_, d.outline->outlineWidth);
+        }
+    }
+}
+
+void MeshPass::prepare(const std::vector<MeshEntry>& entries, const std::vector<const Light*>& lights,
+                       bool anyLight, const SkyRenderer* sky, const Matrix4x4& viewProj, Vector3 camPos,
+                       Vector3 camFwd) {
+    collect(entries, camPos, camFwd);
+    frameUniforms(lights, anyLight, sky, viewProj, camPos);
+    recordLook();
 }
 
 void MeshPass::drawItem(StateCache& st, const Item& d) {
@@ -231,14 +270,22 @@ void MeshPass::drawOutline(StateCache& st, const Item& d) {
     ++outlineDraws;
 }
 
-void MeshPass::draw(Shared& shared, const std::vector<MeshEntry>& entries,
-                    const std::vector<const Light*>& lights, bool anyLight, const SkyRenderer* sky,
-                    const Matrix4x4& viewProj, Vector3 camPos, Vector3 camFwd) {
+void MeshPass::draw(Shared& shared) {
     draws = outlineDraws = 0;
-    collect(entries, camPos, camFwd);
     StateCache& st = shared.state;
     st.useProgram(prog_);
-    setFrameUniforms(lights, anyLight, sky, viewProj, camPos);
+    const FrameUniforms& f = frame_;
+    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, f.viewProj);
+    glUniform3fv(u_.camPos, 1, f.camPos);
+    glUniform3fv(u_.ambSky, 1, f.ambSky);
+    glUniform3fv(u_.ambGround, 1, f.ambGround);
+    glUniform3fv(u_.rim, 1, f.rim);
+    glUniform4fv(u_.fog, 1, f.fog);
+    glUniform2fv(u_.fogRange, 1, f.fogRange);
+    glUniform1i(u_.lightCount, f.lightCount);
+    glUniform4fv(u_.lightPos, kMaxLights, f.lightPos);
+    glUniform4fv(u_.lightColor, kMaxLights, f.lightColor);
+    glUniform4fv(u_.lightDir, kMaxLights, f.lightDir);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);

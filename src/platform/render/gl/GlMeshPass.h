@@ -32,9 +32,14 @@ class MeshPass {
   public:
     std::string init();
     ~MeshPass();
-    void draw(Shared& shared, const std::vector<MeshEntry>& entries, const std::vector<const Light*>& lights,
-              bool anyLight, const SkyRenderer* sky, const Matrix4x4& viewProj, Vector3 camPos,
-              Vector3 camFwd);
+    // Works out what the frame's meshes look like, from the entries, the lights, the sky and the view.
+    void prepare(const std::vector<MeshEntry>& entries, const std::vector<const Light*>& lights,
+                 bool anyLight, const SkyRenderer* sky, const Matrix4x4& viewProj, Vector3 camPos,
+                 Vector3 camFwd);
+    // What prepare() found, as plain values: two frames with equal looks draw equal pixels.
+    const std::vector<uint8_t>& look() const { return look_; }
+    // Draws what prepare() found into the bound framebuffer.
+    void draw(Shared& shared);
     int draws = 0, outlineDraws = 0;
     int meshesOnGpu() const { return int(meshes_.size()); }
 
@@ -56,10 +61,18 @@ class MeshPass {
         float depth;     // along the view, for front-to-back order within a queue
         uint32_t order;  // scene order, keeps the sort stable
     };
+    // The values of the uniforms shared by the whole frame.
+    struct FrameUniforms {
+        float viewProj[16];
+        float camPos[3], ambSky[3], ambGround[3], rim[3], fog[4], fogRange[2];
+        int lightCount;
+        float lightPos[kMaxLights * 4], lightColor[kMaxLights * 4], lightDir[kMaxLights * 4];
+    };
     const GpuMesh& mesh(const MeshRenderer& r);
     void collect(const std::vector<MeshEntry>& entries, Vector3 camPos, Vector3 camFwd);
-    void setFrameUniforms(const std::vector<const Light*>& lights, bool anyLight, const SkyRenderer* sky,
-                          const Matrix4x4& viewProj, Vector3 camPos);
+    void frameUniforms(const std::vector<const Light*>& lights, bool anyLight, const SkyRenderer* sky,
+                       const Matrix4x4& viewProj, Vector3 camPos);
+    void recordLook();
     void drawItem(StateCache& st, const Item& d);
     void drawOutline(StateCache& st, const Item& d);
 
@@ -71,6 +84,8 @@ class MeshPass {
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::vector<Item> items_;
     std::vector<const Item*> outlined_;
+    FrameUniforms frame_{};
+    std::vector<uint8_t> look_;
 };
 
 }  // namespace engine::render::gl

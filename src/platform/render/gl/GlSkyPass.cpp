@@ -26,8 +26,8 @@ SkyPass::~SkyPass() {
     if (prog_) glDeleteProgram(prog_);
 }
 
-void SkyPass::draw(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos,
-                   GLuint target, int w, int h) {
+void SkyPass::update(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos,
+                     int w, int h) {
     Vector3 sun = sky.sunDirection.normalized(), moon = sky.moonDirection.normalized();
     // Clouds take the light of the sky around them and grey with rain.
     auto luma = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
@@ -74,12 +74,16 @@ void SkyPass::draw(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invV
             if (--staleBands_ == 0) ++redraws;
         }
     }
+}
+
+void SkyPass::copyTo(GLuint target) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, full_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, full_.w, full_.h, 0, 0, full_.w, full_.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void SkyPass::shade(Shared& shared, const Matrix4x4& invViewProj, const float* v, int w, int h, int band) {
+    ++version_;
     int sw = std::max(w / 2, 1), sh = std::max(h / 2, 1);
     shaded_.ensure(sw, sh);
     full_.ensure(w, h);

@@ -20,9 +20,13 @@ class SkyPass {
   public:
     std::string init();
     ~SkyPass();
-    // Shades the sky when needed, then copies it into framebuffer `target` of w x h.
-    void draw(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos,
-              GLuint target, int w, int h);
+    // Shades the sky (or a band of it) when what it shows has moved.
+    void update(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos, int w,
+                int h);
+    // Copies the sky as last shaded into framebuffer `target` of the size update() was given.
+    void copyTo(GLuint target) const;
+    // Counts every shading, whole or a band: equal from one frame to the next, the sky is unchanged.
+    unsigned version() const { return version_; }
     int redraws = 0;  // whole redraws since start, for tests and benchmarks
 
   private:
@@ -45,6 +49,7 @@ class SkyPass {
     View view_{};
     float look_[kLook] = {};  // as last shaded
     int nextBand_ = 0, staleBands_ = 0;
+    unsigned version_ = 0;
 };
 
 }  // namespace engine::render::gl
