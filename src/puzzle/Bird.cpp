@@ -56,8 +56,9 @@ void Bird::setActiveState(state s) {
 }
 
 namespace {
-// Below this a landed bird's turn into its heading no longer shows.
-constexpr float kSettledDegrees = 1e-3f;
+// Below this a landed bird's turn into its heading no longer shows (a twentieth of a pixel on a phone):
+// it takes the heading then, so that a still board draws the same frame again.
+constexpr float kSettledDegrees = 0.05f;
 }  // namespace
 
 void Bird::Update() {
@@ -90,7 +91,10 @@ void Bird::Update() {
         float pitch = engine::Mathf::DeltaAngle(e.x, 0);
         float turn = engine::Mathf::DeltaAngle(e.y, heading);
         // Settled into its heading: nothing left to ease.
-        if (std::abs(pitch) < kSettledDegrees && std::abs(turn) < kSettledDegrees) return;
+        if (std::abs(pitch) < kSettledDegrees && std::abs(turn) < kSettledDegrees) {
+            if (pitch != 0 || turn != 0) t.setEulerAngles({0, heading, e.z});
+            return;
+        }
         float c3 = engine::Mathf::Clamp01(3 * dt);
         float c2 = engine::Mathf::Clamp01(2 * dt);
         t.setEulerAngles({e.x + c3 * pitch, e.y + c2 * turn, e.z});

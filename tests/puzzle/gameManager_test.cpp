@@ -60,6 +60,15 @@ TEST_F(Play, LandedBirdEasesIntoItsBranchHeadingTheShortWay) {
     EXPECT_NEAR(y, 330, 0.5f);
     tick(0.6f);  // a frame longer than half a second snaps the heading
     EXPECT_NEAR(engine::Mathf::DeltaAngle(b->transform().eulerAngles().y, 90), 0, 0.01f);
+
+    // Eased at the frame rate, it comes to rest in a few seconds and then stays exactly as it is.
+    b->transform().setEulerAngles({0, 300, 0});
+    for (int i = 0; i < 150; ++i) tick(1.0f / 30);
+    engine::Quaternion rest = b->transform().rotation();
+    tick(1.0f / 30);
+    engine::Quaternion next = b->transform().rotation();
+    EXPECT_TRUE(rest.x == next.x && rest.y == next.y && rest.z == next.z && rest.w == next.w);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(b->transform().eulerAngles().y, 90), 0, 0.01f);
 }
 
 TEST_F(Play, LandedBirdsStayOnTheirSlotsWhenTheTreesMoveToTheTallLayout) {
