@@ -1,6 +1,8 @@
 // Offscreen frame of the largest board at 1080x2340 on Mesa's software rasteriser: two trees, ten
 // branches, 27 birds of nine kinds, the sky, and a UI draw list the size of the game screen's; then the
-// game's own scene files on the game screen of a level with that board.
+// game's own scene files on the game screen of a level with that board. A still board's sky and meshes
+// are kept from one frame to the next, so the benchmarks that time drawing them move a bird a little
+// every frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -77,6 +79,20 @@ std::unique_ptr<Scene> board() {
     return s;
 }
 
+// Moves the scene's first bird a hundredth of a unit to and fro, so that its meshes are drawn again.
+std::function<void(int)> birdMoving(Scene& s) {
+    Transform* bird = nullptr;
+    for (MeshRenderer* r : s.FindObjectsOfType<MeshRenderer>())
+        if (r->shape == "bird") {
+            bird = &r->transform();
+            break;
+        }
+    Vector3 at = bird ? bird->position() : Vector3{};
+    return [bird, at](int i) {
+        if (bird) bird->setPosition(at + Vector3{i % 2 ? 0.01f : 0.0f, 0, 0});
+    };
+}
+
 // Panels, buttons and about 400 glyph quads, as the game screen draws.
 void gameUi(Scene&, UiDrawList& out) {
     auto q = [&](float x, float y, float w, float h, uint8_t a) {
@@ -109,7 +125,10 @@ void BM_RenderFrame(benchmark::State& state) {
     // Warm up: meshes and shaders go to the GPU once.
     renderer->renderFrame(*scene, W, H);
     renderer->readPixels(px, w, h);
+    auto move = birdMoving(*scene);
+    int i = 0;
     for (auto _ : state) {
+        move(i++);
         Time::time += 1.0f / 30;
         renderer->renderFrame(*scene, W, H);
         // Reading back waits for the frame to finish.
@@ -189,7 +208,7 @@ BENCHMARK(BM_SkyTurning)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 void BM_MeshPass(benchmark::State& state) {
     auto s = board();
     for (auto* sky : s->FindObjectsOfType<SkyRenderer>()) sky->gameObject().SetActive(false);
-    frames(state, *s);
+    frames(state, *s, birdMoving(*s));
 }
 BENCHMARK(BM_MeshPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -254,7 +273,8 @@ struct GameScreen {
     }
 };
 
-void BM_GameScreen(benchmark::State& state) {
+// The game screen of a still board, as it waits for a tap; with `moving`, a bird moves every frame.
+void gameScreen(benchmark::State& state, bool moving) {
     static auto renderer = createOffscreenRenderer();
     Scene probe;
     if (dynamic_cast<NullRenderer*>(renderer.get())) {
@@ -269,12 +289,23 @@ void BM_GameScreen(benchmark::State& state) {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     renderer->renderFrame(game.session.scene(), W, H);
+    std::function<void(int)> move = moving ? birdMoving(game.session.scene()) : [](int) {};
+    int i = 0;
     for (auto _ : state) {
+        move(i++);
         renderer->renderFrame(game.session.scene(), W, H);
         renderer->readPixels(px, w, h);
         benchmark::DoNotOptimize(px.data());
     }
 }
+void BM_GameScreen(benchmark::State& state) {
+    gameScreen(state, false);
+}
 BENCHMARK(BM_GameScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_GameScreenBirdMoving(benchmark::State& state) {
+    gameScreen(state, true);
+}
+BENCHMARK(BM_GameScreenBirdMoving)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
