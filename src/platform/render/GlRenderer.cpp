@@ -8,6 +8,7 @@
 #include "platform/core/Config.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Camera.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/BloomVolume.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -47,8 +48,9 @@ struct GlRenderer::Impl {
     // The sky and the meshes alone, kept while the weather or bloom draw over the scene's copy.
     gl::Target base;
     bool software = false;
-    // What the scene's sky and meshes showed when last drawn, and which buffers still hold that.
-    std::vector<uint8_t> look, drawnLook;
+    // What the scene's sky showed when last drawn, and which buffers still hold that sky under the
+    // meshes' layer as it is.
+    uint64_t drawnSky = 0;
     bool sceneHoldsLook = false, baseHoldsLook = false;
 
     std::vector<gl::MeshEntry> entries;
@@ -106,32 +108,38 @@ struct GlRenderer::Impl {
         });
     }
 
-    void forgetLook() {
-        drawnLook.clear();
+    void forgetScene() {
         sceneHoldsLook = baseHoldsLook = false;
+        drawnSky = 0;
     }
 
-    // Draws the sky and the meshes into the scene buffer, unless they look as they did when last drawn
-    // and a buffer still holds that: a still board costs no more than a copy.
+    // The sky with the meshes' layer over it, in the scene buffer. The layer is drawn again only when
+    // the meshes look different, the whole only when the sky or the layer changed and no buffer still
+    // holds it: a still board costs no more than a copy.
     void drawSkyAndMeshes(const Camera& cam, int sw, int sh) {
-        bool resized = scene.w != sw || scene.h != sh;
-        scene.ensure(sw, sh, gl::Depth::DepthStencil);
+        if (scene.w != sw || scene.h != sh) forgetScene();
+        scene.ensure(sw, sh);
         Matrix4x4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
         Vector3 camPos = cam.transform().position();
         const SkyRenderer* sky = skyRenderer;
         if (sky) this->sky.update(shared, *sky, viewProj.inverse(), camPos, sw, sh);
         meshes.prepare(entries, lights, anyLight, sky, viewProj, camPos, cam.transform().forward());
-        look = meshes.look();
-        auto put = [&](const auto& v) {
-            auto* b = reinterpret_cast<const uint8_t*>(&v);
-            look.insert(look.end(), b, b + sizeof v);
-        };
-        put(cam.backgroundColor);
-        put(sky ? this->sky.version() + 1 : 0u);
-        if (resized || look != drawnLook) {
-            forgetLook();
-            drawnLook.swap(look);
+        bool layerChanged = meshes.update(shared, sw, sh);
+        if (layerChanged) {
+            stats.meshDraws = meshes.draws;
+            stats.outlineDraws = meshes.outlineDraws;
         }
+        // The sky's shading count, or the background colour where there is no sky.
+        uint64_t skyLook = 0;
+        if (sky) {
+            skyLook = uint64_t(this->sky.version()) << 1 | 1;
+        } else {
+            Color bg = cam.backgroundColor;
+            for (float c : {bg.r, bg.g, bg.b})
+                skyLook = skyLook << 16 | uint64_t(std::lround(Mathf::Clamp01(c) * 65535));
+        }
+        if (layerChanged || skyLook != drawnSky) forgetScene();
+        drawnSky = skyLook;
         stats.sceneKept = sceneHoldsLook || baseHoldsLook;
         if (sceneHoldsLook) return;
         if (baseHoldsLook) {
@@ -141,17 +149,16 @@ struct GlRenderer::Impl {
             sceneHoldsLook = true;
             return;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-        glViewport(0, 0, sw, sh);
-        glClearDepthf(1);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        if (sky) this->sky.copyTo(scene.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-        glViewport(0, 0, sw, sh);
-        meshes.draw(shared);
-        stats.meshDraws = meshes.draws;
-        stats.outlineDraws = meshes.outlineDraws;
+        if (sky) {
+            this->sky.copyTo(scene.fbo);
+        } else {
+            Color bg = cam.backgroundColor;
+            glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+            glViewport(0, 0, sw, sh);
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        meshes.layOver(shared, scene.fbo);
         sceneHoldsLook = true;
     }
 
@@ -227,7 +234,8 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
     } else {
         s.scene.release();
         s.base.release();
-        s.forgetLook();
+        s.meshes.release();
+        s.forgetScene();
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glClear(GL_COLOR_BUFFER_BIT);
     }

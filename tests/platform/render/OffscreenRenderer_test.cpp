@@ -291,6 +291,26 @@ TEST_F(OffscreenRender, AnyChangeToAStillSceneShows) {
     }
 }
 
+// The meshes keep their layer while only the sky changes: the layer goes over the new sky, an opaque
+// mesh as it was and a half-transparent one blended with the new sky.
+TEST_F(OffscreenRender, KeptMeshesGoOverAChangingSky) {
+    box("Opaque", {-1, 0, 0}, {1, 1, 1}, {1, 0, 0, 1});
+    box("Glass", {1, 0, 0}, {1, 1, 1}, {1, 0, 0, 0.5f});
+    SkyRenderer* sky = plainSky({0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1});
+    render();
+    Frame blue = render();
+    sky->topColor = sky->horizonColor = sky->groundColor = {0, 1, 0, 1};
+    Frame green;
+    for (int i = 0; i < 4; ++i) green = render();
+    Vector3 opaque = camera->WorldToScreenPoint({-1, 0, 0}), glass = camera->WorldToScreenPoint({1, 0, 0});
+    EXPECT_PRED2(isColour, green.at(int(opaque.x), int(opaque.y)), 'r')
+        << green.at(int(opaque.x), int(opaque.y));
+    Rgb before = blue.at(int(glass.x), int(glass.y)), after = green.at(int(glass.x), int(glass.y));
+    EXPECT_GT(before.b, before.g + 60) << before;
+    EXPECT_GT(after.g, after.b + 60) << after;
+    EXPECT_PRED2(isColour, green.at(5, 235), 'g') << green.at(5, 235);
+}
+
 // Weather and bloom draw over the kept sky and meshes each frame, not over the last frame's weather and
 // glow: once the sky has settled, frames of an unchanged scene at one moment are identical.
 TEST_F(OffscreenRender, WeatherAndBloomOverAStillSceneDoNotPileUp) {

@@ -26,6 +26,9 @@ std::string MeshPass::init() {
     std::string err;
     prog_ = linkProgram(shaders::kMeshVs, shaders::kMeshFs, err);
     if (!prog_) return err;
+    layerProg_ = linkProgram(shaders::kFullscreenVs, fragmentSource(shaders::kLayerFs, false), err);
+    if (!layerProg_) return err;
+    layerTex_ = glGetUniformLocation(layerProg_, "uTex");
     auto u = [&](const char* n) { return glGetUniformLocation(prog_, n); };
     u_ = {u("uModel"),    u("uNormalMat"),  u("uViewProj"), u("uInflate"),   u("uColor"),   u("uPartColor"),
           u("uUnlit"),    u("uCamPos"),     u("uAmbSky"),   u("uAmbGround"), u("uRim"),     u("uLightCount"),
@@ -39,7 +42,38 @@ MeshPass::~MeshPass() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    if (prog_) glDeleteProgram(prog_);
+    for (GLuint p : {prog_, layerProg_})
+        if (p) glDeleteProgram(p);
+}
+
+bool MeshPass::update(Shared& shared, int w, int h) {
+    if (layer_.fbo && layer_.w == w && layer_.h == h && look_ == drawnLook_) return false;
+    layer_.ensure(w, h, Depth::DepthStencil);
+    glBindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 0);
+    glClearDepthf(1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    draw(shared);
+    drawnLook_.swap(look_);
+    return true;
+}
+
+void MeshPass::layOver(Shared& shared, GLuint target) {
+    shared.state.useProgram(layerProg_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layer_.tex);
+    glUniform1i(layerTex_, 0);
+    shared.state.blend(true);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shared.fullscreen(target, layer_.w, layer_.h);
+    shared.state.blend(false);
+}
+
+void MeshPass::release() {
+    layer_.release();
+    drawnLook_.clear();
 }
 
 const MeshPass::GpuMesh& MeshPass::mesh(const MeshRenderer& r) {
@@ -198,6 +232,15 @@ void MeshPass::frameUniforms(const std::vector<const Light*>& lights, bool anyLi
         n = 1;
     }
     f.lightCount = n;
+    // The sky's colours and the sun drift a little every frame; a change smaller than a pixel's step
+    // would only stop a still scene from being kept.
+    auto step = [](float* v, size_t count) {
+        for (size_t i = 0; i < count; ++i) v[i] = std::round(v[i] * 512) / 512;
+    };
+    for (auto* v : {f.ambSky, f.ambGround, f.rim}) step(v, 3);
+    step(f.fog, 4);
+    step(f.fogRange, 2);
+    for (auto* v : {f.lightPos, f.lightColor, f.lightDir}) step(v, kMaxLights * 4);
 }
 
 namespace {

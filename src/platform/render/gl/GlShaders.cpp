@@ -85,6 +85,13 @@ out vec4 frag;
 void main() { frag = vColor; }
 )";
 
+// The meshes' layer, colour premultiplied by its coverage, one texel per pixel.
+const char* const kLayerFs = R"(
+uniform sampler2D uTex;
+out vec4 frag;
+void main() { frag = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 // A triangle covering the screen; vNdc is the clip-space position.
 const char* const kFullscreenVs = R"(#version 300 es
 out vec2 vNdc;

@@ -5,6 +5,7 @@ namespace engine::render::gl::shaders {
 
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
+extern const char* const kLayerFs;
 extern const char* const kFullscreenVs;
 extern const char* const kNoise;
 extern const char* const kSkyFs;
