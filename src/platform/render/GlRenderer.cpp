@@ -48,8 +48,9 @@ struct GlRenderer::Impl {
     // The sky and the meshes alone, kept while the weather or bloom draw over the scene's copy.
     gl::Target base;
     bool software = false;
-    // What the scene's sky showed when last drawn, and which buffers still hold that sky under the
-    // meshes' layer as it is.
+    // What the scene's meshes and sky showed when last drawn, and which buffers still hold that: the
+    // scene buffer, or the copy kept under the weather and bloom.
+    std::vector<uint8_t> drawnMeshes;
     uint64_t drawnSky = 0;
     bool sceneHoldsLook = false, baseHoldsLook = false;
 
@@ -109,57 +110,61 @@ struct GlRenderer::Impl {
     }
 
     void forgetScene() {
+        drawnMeshes.clear();
         sceneHoldsLook = baseHoldsLook = false;
-        drawnSky = 0;
     }
 
-    // The sky with the meshes' layer over it, in the scene buffer. The layer is drawn again only when
-    // the meshes look different, the whole only when the sky or the layer changed and no buffer still
-    // holds it: a still board costs no more than a copy.
+    // Draws the sky and the meshes into the scene buffer, unless they look as they did when last drawn
+    // and a buffer still holds that: a still board costs no more than a copy. When only the sky has
+    // changed, it goes in again behind the meshes, where the depth buffer shows nothing was drawn.
     void drawSkyAndMeshes(const Camera& cam, int sw, int sh) {
         if (scene.w != sw || scene.h != sh) forgetScene();
-        scene.ensure(sw, sh);
+        scene.ensure(sw, sh, gl::Depth::DepthStencil);
         Matrix4x4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
         Vector3 camPos = cam.transform().position();
         const SkyRenderer* sky = skyRenderer;
         if (sky) this->sky.update(shared, *sky, viewProj.inverse(), camPos, sw, sh);
         meshes.prepare(entries, lights, anyLight, sky, viewProj, camPos, cam.transform().forward());
-        bool layerChanged = meshes.update(shared, sw, sh);
-        if (layerChanged) {
-            stats.meshDraws = meshes.draws;
-            stats.outlineDraws = meshes.outlineDraws;
-        }
-        // The sky's shading count, or the background colour where there is no sky.
+        // The sky's shading count, or else the background colour.
         uint64_t skyLook = 0;
         if (sky) {
             skyLook = uint64_t(this->sky.version()) << 1 | 1;
         } else {
-            Color bg = cam.backgroundColor;
-            for (float c : {bg.r, bg.g, bg.b})
+            for (float c : {cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b})
                 skyLook = skyLook << 16 | uint64_t(std::lround(Mathf::Clamp01(c) * 65535));
+            skyLook <<= 1;
         }
-        if (layerChanged || skyLook != drawnSky) forgetScene();
+        bool held = sceneHoldsLook || baseHoldsLook, meshesSame = held && meshes.look() == drawnMeshes,
+             skySame = skyLook == drawnSky;
+        stats.sceneKept = meshesSame && skySame;
         drawnSky = skyLook;
-        stats.sceneKept = sceneHoldsLook || baseHoldsLook;
-        if (sceneHoldsLook) return;
-        if (baseHoldsLook) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, base.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            sceneHoldsLook = true;
+        if (meshesSame && (skySame || (sky && !meshes.anyBlended()))) {
+            if (!sceneHoldsLook) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, base.fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
+                glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                sceneHoldsLook = true;
+            }
+            if (!skySame) {
+                this->sky.drawBehind(shared, scene.fbo);
+                baseHoldsLook = false;
+            }
             return;
         }
-        if (sky) {
-            this->sky.copyTo(scene.fbo);
-        } else {
-            Color bg = cam.backgroundColor;
-            glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-            glViewport(0, 0, sw, sh);
-            glClearColor(bg.r, bg.g, bg.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        meshes.layOver(shared, scene.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        glViewport(0, 0, sw, sh);
+        glClearDepthf(1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (sky) this->sky.copyTo(scene.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        glViewport(0, 0, sw, sh);
+        meshes.draw(shared);
+        stats.meshDraws = meshes.draws;
+        stats.outlineDraws = meshes.outlineDraws;
+        drawnMeshes = meshes.look();
         sceneHoldsLook = true;
+        baseHoldsLook = false;
     }
 
     double renderScale(int w, int h) {
@@ -234,7 +239,6 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
     } else {
         s.scene.release();
         s.base.release();
-        s.meshes.release();
         s.forgetScene();
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glClear(GL_COLOR_BUFFER_BIT);

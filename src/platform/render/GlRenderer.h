@@ -4,7 +4,8 @@
 // own at the render scale and stretched over the frame; the UI draw list then goes on top at full
 // resolution, so text stays sharp. It draws with whatever ES 3 context is current; meshes and images
 // stay on the GPU between frames. While the sky and the meshes show what they showed the frame before
-// (a board waiting for a tap), the scene buffer keeps them and they are not drawn again.
+// (a board waiting for a tap), the scene buffer keeps them and they are not drawn again; while only the
+// sky changes, it is drawn again behind the kept meshes.
 //
 // The render scale is the setting "renderScale" (0.25 to 1). Unset, it is 1, except on a software
 // rasteriser, where the scene gets about as many pixels as a 540x1170 frame.

@@ -291,24 +291,31 @@ TEST_F(OffscreenRender, AnyChangeToAStillSceneShows) {
     }
 }
 
-// The meshes keep their layer while only the sky changes: the layer goes over the new sky, an opaque
-// mesh as it was and a half-transparent one blended with the new sky.
-TEST_F(OffscreenRender, KeptMeshesGoOverAChangingSky) {
-    box("Opaque", {-1, 0, 0}, {1, 1, 1}, {1, 0, 0, 1});
-    box("Glass", {1, 0, 0}, {1, 1, 1}, {1, 0, 0, 0.5f});
-    SkyRenderer* sky = plainSky({0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1});
-    render();
-    Frame blue = render();
-    sky->topColor = sky->horizonColor = sky->groundColor = {0, 1, 0, 1};
-    Frame green;
-    for (int i = 0; i < 4; ++i) green = render();
-    Vector3 opaque = camera->WorldToScreenPoint({-1, 0, 0}), glass = camera->WorldToScreenPoint({1, 0, 0});
-    EXPECT_PRED2(isColour, green.at(int(opaque.x), int(opaque.y)), 'r')
-        << green.at(int(opaque.x), int(opaque.y));
-    Rgb before = blue.at(int(glass.x), int(glass.y)), after = green.at(int(glass.x), int(glass.y));
-    EXPECT_GT(before.b, before.g + 60) << before;
-    EXPECT_GT(after.g, after.b + 60) << after;
-    EXPECT_PRED2(isColour, green.at(5, 235), 'g') << green.at(5, 235);
+// While only the sky changes, the kept meshes stay in front of it: an opaque mesh as it was, and a
+// half-transparent one blended with the new sky.
+TEST_F(OffscreenRender, KeptMeshesStayInFrontOfAChangingSky) {
+    for (bool glass : {false, true}) {
+        SCOPED_TRACE(glass ? "with a half-transparent box" : "opaque boxes only");
+        SetUp();
+        box("Opaque", {-1, 0, 0}, {1, 1, 1}, {1, 0, 0, 1});
+        if (glass) box("Glass", {1, 0, 0}, {1, 1, 1}, {1, 0, 0, 0.5f});
+        SkyRenderer* sky = plainSky({0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1});
+        Frame blue;
+        for (int i = 0; i < 5; ++i) blue = render();  // the sky settles, a band a frame
+        sky->topColor = sky->horizonColor = sky->groundColor = {0, 1, 0, 1};
+        Frame green;
+        for (int i = 0; i < 4; ++i) green = render();
+        Vector3 opaque = camera->WorldToScreenPoint({-1, 0, 0});
+        EXPECT_PRED2(isColour, green.at(int(opaque.x), int(opaque.y)), 'r')
+            << green.at(int(opaque.x), int(opaque.y));
+        EXPECT_PRED2(isColour, green.at(5, 235), 'g') << green.at(5, 235);
+        if (glass) {
+            Vector3 p = camera->WorldToScreenPoint({1, 0, 0});
+            Rgb before = blue.at(int(p.x), int(p.y)), after = green.at(int(p.x), int(p.y));
+            EXPECT_GT(before.b, before.g + 60) << before;
+            EXPECT_GT(after.g, after.b + 60) << after;
+        }
+    }
 }
 
 // Weather and bloom draw over the kept sky and meshes each frame, not over the last frame's weather and
@@ -365,7 +372,8 @@ TEST_F(OffscreenRender, BloomVolumeMakesBrightPartsGlow) {
 // The sky runs from the horizon colour straight ahead to the top colour above, and weather draws over it.
 TEST_F(OffscreenRender, SkyGradientAndWeather) {
     plainSky({0, 0, 1, 1}, {1, 0, 0, 1}, {0.55f, 0.6f, 0.5f, 1});
-    Frame clear = render();
+    Frame clear;
+    for (int i = 0; i < 4; ++i) clear = render();  // from the last test's sky, a band a frame
     Rgb top = clear.at(60, 235), horizon = clear.at(60, 122);
     EXPECT_GT(top.b, top.r) << top;
     EXPECT_GT(horizon.r, horizon.b + 100) << horizon;

@@ -26,9 +26,6 @@ std::string MeshPass::init() {
     std::string err;
     prog_ = linkProgram(shaders::kMeshVs, shaders::kMeshFs, err);
     if (!prog_) return err;
-    layerProg_ = linkProgram(shaders::kFullscreenVs, fragmentSource(shaders::kLayerFs, false), err);
-    if (!layerProg_) return err;
-    layerTex_ = glGetUniformLocation(layerProg_, "uTex");
     auto u = [&](const char* n) { return glGetUniformLocation(prog_, n); };
     u_ = {u("uModel"),    u("uNormalMat"),  u("uViewProj"), u("uInflate"),   u("uColor"),   u("uPartColor"),
           u("uUnlit"),    u("uCamPos"),     u("uAmbSky"),   u("uAmbGround"), u("uRim"),     u("uLightCount"),
@@ -42,38 +39,7 @@ MeshPass::~MeshPass() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    for (GLuint p : {prog_, layerProg_})
-        if (p) glDeleteProgram(p);
-}
-
-bool MeshPass::update(Shared& shared, int w, int h) {
-    if (layer_.fbo && layer_.w == w && layer_.h == h && look_ == drawnLook_) return false;
-    layer_.ensure(w, h, Depth::DepthStencil);
-    glBindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
-    glViewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 0);
-    glClearDepthf(1);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    draw(shared);
-    drawnLook_.swap(look_);
-    return true;
-}
-
-void MeshPass::layOver(Shared& shared, GLuint target) {
-    shared.state.useProgram(layerProg_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, layer_.tex);
-    glUniform1i(layerTex_, 0);
-    shared.state.blend(true);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    shared.fullscreen(target, layer_.w, layer_.h);
-    shared.state.blend(false);
-}
-
-void MeshPass::release() {
-    layer_.release();
-    drawnLook_.clear();
+    if (prog_) glDeleteProgram(prog_);
 }
 
 const MeshPass::GpuMesh& MeshPass::mesh(const MeshRenderer& r) {

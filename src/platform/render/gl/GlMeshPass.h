@@ -2,9 +2,6 @@
 // The lit meshes in render-queue order. Each model's parts draw in one call, their colours picked per
 // vertex from the part colours; opaque models draw near to far, then the outlines of highlighted ones
 // around their silhouettes (the stencil keeps them off the models), then blended models far to near.
-// They draw into a layer of their own, clear where no mesh is, which is kept while they look the same
-// and laid over the sky each frame the sky changes: a software rasteriser lays a layer over far faster
-// than it draws the meshes again.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -39,13 +36,16 @@ class MeshPass {
     void prepare(const std::vector<MeshEntry>& entries, const std::vector<const Light*>& lights,
                  bool anyLight, const SkyRenderer* sky, const Matrix4x4& viewProj, Vector3 camPos,
                  Vector3 camFwd);
-    // Draws what prepare() found into the layer (w x h), unless the layer already shows it; whether it
-    // drew.
-    bool update(Shared& shared, int w, int h);
-    // Lays the layer over framebuffer `target`, of the layer's size.
-    void layOver(Shared& shared, GLuint target);
-    // Frees the layer, for frames without a camera.
-    void release();
+    // What prepare() found, as plain values: two frames with equal looks draw equal pixels.
+    const std::vector<uint8_t>& look() const { return look_; }
+    // Whether any part blends over what is behind it.
+    bool anyBlended() const {
+        for (const Item& d : items_)
+            if (d.blended) return true;
+        return false;
+    }
+    // Draws what prepare() found into the bound framebuffer.
+    void draw(Shared& shared);
     int draws = 0, outlineDraws = 0;
     int meshesOnGpu() const { return int(meshes_.size()); }
 
@@ -79,13 +79,10 @@ class MeshPass {
     void frameUniforms(const std::vector<const Light*>& lights, bool anyLight, const SkyRenderer* sky,
                        const Matrix4x4& viewProj, Vector3 camPos);
     void recordLook();
-    void draw(Shared& shared);
     void drawItem(StateCache& st, const Item& d);
     void drawOutline(StateCache& st, const Item& d);
 
-    GLuint prog_ = 0, layerProg_ = 0;
-    GLint layerTex_ = -1;
-    Target layer_;
+    GLuint prog_ = 0;
     struct {
         GLint model, normalMat, viewProj, inflate, color, partColor, unlit, camPos, ambSky, ambGround, rim,
             lightCount, lightPos, lightColor, lightDir, fog, fogRange;
@@ -94,8 +91,7 @@ class MeshPass {
     std::vector<Item> items_;
     std::vector<const Item*> outlined_;
     FrameUniforms frame_{};
-    // What prepare() found, as plain values (equal looks draw equal pixels), and what the layer shows.
-    std::vector<uint8_t> look_, drawnLook_;
+    std::vector<uint8_t> look_;
 };
 
 }  // namespace engine::render::gl

@@ -85,8 +85,8 @@ out vec4 frag;
 void main() { frag = vColor; }
 )";
 
-// The meshes' layer, colour premultiplied by its coverage, one texel per pixel.
-const char* const kLayerFs = R"(
+// The sky as shaded, one texel per pixel, drawn at the far plane behind what is already there.
+const char* const kSkyBehindFs = R"(
 uniform sampler2D uTex;
 out vec4 frag;
 void main() { frag = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0); }

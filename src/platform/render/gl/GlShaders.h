@@ -5,10 +5,10 @@ namespace engine::render::gl::shaders {
 
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
-extern const char* const kLayerFs;
 extern const char* const kFullscreenVs;
 extern const char* const kNoise;
 extern const char* const kSkyFs;
+extern const char* const kSkyBehindFs;
 extern const char* const kWeatherVs;
 extern const char* const kWeatherFs;
 extern const char* const kBrightFs;

@@ -15,6 +15,9 @@ std::string SkyPass::init() {
     std::string err;
     prog_ = linkProgram(shaders::kFullscreenVs, fragmentSource(shaders::kSkyFs, true), err);
     if (!prog_) return err;
+    behindProg_ = linkProgram(shaders::kFullscreenVs, fragmentSource(shaders::kSkyBehindFs, false), err);
+    if (!behindProg_) return err;
+    behindTex_ = glGetUniformLocation(behindProg_, "uTex");
     auto u = [&](const char* n) { return glGetUniformLocation(prog_, n); };
     u_ = {u("uInvViewProj"), u("uCamPos"),   u("uTop"),     u("uHorizon"),   u("uGround"),
           u("uSunDir"),      u("uSunColor"), u("uMoonDir"), u("uMoonColor"), u("uCloud"),
@@ -23,7 +26,8 @@ std::string SkyPass::init() {
 }
 
 SkyPass::~SkyPass() {
-    if (prog_) glDeleteProgram(prog_);
+    for (GLuint p : {prog_, behindProg_})
+        if (p) glDeleteProgram(p);
 }
 
 void SkyPass::update(Shared& shared, const SkyRenderer& sky, const Matrix4x4& invViewProj, Vector3 camPos,
@@ -74,6 +78,19 @@ void SkyPass::update(Shared& shared, const SkyRenderer& sky, const Matrix4x4& in
             if (--staleBands_ == 0) ++redraws;
         }
     }
+}
+
+void SkyPass::drawBehind(Shared& shared, GLuint target) {
+    shared.state.useProgram(behindProg_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, full_.tex);
+    glUniform1i(behindTex_, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    shared.fullscreen(target, full_.w, full_.h);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
 }
 
 void SkyPass::copyTo(GLuint target) const {

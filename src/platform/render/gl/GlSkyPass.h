@@ -25,6 +25,8 @@ class SkyPass {
                 int h);
     // Copies the sky as last shaded into framebuffer `target` of the size update() was given.
     void copyTo(GLuint target) const;
+    // Draws it at the far plane of `target` (bound with its depth), so only where nothing nearer was drawn.
+    void drawBehind(Shared& shared, GLuint target);
     // Counts every shading, whole or a band: equal from one frame to the next, the sky is unchanged.
     unsigned version() const { return version_; }
     int redraws = 0;  // whole redraws since start, for tests and benchmarks
@@ -40,7 +42,8 @@ class SkyPass {
     // Shades band `band` of kBands, or all of them when band is -1.
     void shade(Shared& shared, const Matrix4x4& invViewProj, const float* values, int w, int h, int band);
 
-    GLuint prog_ = 0;
+    GLuint prog_ = 0, behindProg_ = 0;
+    GLint behindTex_ = -1;
     struct {
         GLint invViewProj, camPos, top, horizon, ground, sunDir, sunColor, moonDir, moonColor, cloud, fog,
             time, noise;
