@@ -28,24 +28,15 @@ shift $((OPTIND - 1))
 for tool in Xvfb xdotool xwd python3 c++; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
 done
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The end-to-end library's $work folder, its cleanup at exit, its X server and its window wait.
+source "$lib/common.sh"
 
 c++ -std=c++20 -O2 -shared -fPIC -o "$work/frametime.so" "$here/frametime.cpp" -ldl
 w="${size%x*}" h="${size#*x}"
 args=(--seed 3 --store userName=Ann --store userID=u1 --store "activeLevel=$level" --set adsFailLoads=true
   --set deviceTime=12:30 --set gameServerUrl=http://127.0.0.1:9 --set remoteConfigUrl=http://127.0.0.1:9/rc)
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 "$((w + 64))x$((h + 64))x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$fd" display || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+xvfb_start "$((w + 64))x$((h + 64))"
 
 run() {
   local game="$1" name="$2"
@@ -56,15 +47,9 @@ run() {
   rm -rf "$work/data"
   FRAMETIME_LOG="$work/$name.log" LD_PRELOAD="$work/frametime.so" \
     "$game" --screen "$size" --data-dir "$work/data" "${args[@]}" > "$work/$name.out" 2>&1 &
-  local pid=$! win=""
-  pids+=("$pid")
-  for ((i = 0; i < 100; i++)); do
-    win="$(xdotool search --name '^Branch Birds$' 2>/dev/null | head -1 || true)"
-    [ -z "$win" ] || break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { tail -20 "$work/$name.out"; echo "no game window"; exit 1; }
-  xdotool windowmove "$win" 0 0
+  local pid=$!
+  _e2e_bg_pids+=("$pid")
+  game_window "$work/$name.out"
   sleep 2
   local geo at
   geo="$(xdotool getwindowgeometry --shell "$win" | python3 -c \
