@@ -9,86 +9,17 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> nextId{1};
 
-// Every object makes one liveness block, and boards are built and torn down many objects at a time,
-// more than the allocator's per-thread cache holds. Freed blocks wait on a per-thread list for the
-// next object instead.
-template <size_t Size>
-struct BlockPool {
-    struct Free {
-        Free* next;
-    };
-    static_assert(Size >= sizeof(Free));
-    // Blocks kept beyond this go back to the heap.
-    static constexpr size_t kMaxKept = 4096;
-
-    Free* head = nullptr;
-    size_t kept = 0;
-
-    ~BlockPool() {
-        while (head) {
-            Free* f = head;
-            head = f->next;
-            ::operator delete(f);
-        }
-        closed() = true;
-    }
-    // Blocks released after the thread's pool is gone (a Ref held by a static) go straight to the heap.
-    static bool& closed() {
-        thread_local bool c = false;
-        return c;
-    }
-    static BlockPool& local() {
-        thread_local BlockPool pool;
-        return pool;
-    }
-};
-
-template <class T>
-struct PooledAllocator {
-    using value_type = T;
-    using Pool = BlockPool<sizeof(T)>;
-    PooledAllocator() = default;
-    template <class U>
-    PooledAllocator(const PooledAllocator<U>&) {}
-
-    T* allocate(size_t n) {
-        if (n == 1 && !Pool::closed()) {
-            Pool& p = Pool::local();
-            if (p.head) {
-                auto* f = p.head;
-                p.head = f->next;
-                --p.kept;
-                return reinterpret_cast<T*>(f);
-            }
-        }
-        return static_cast<T*>(::operator new(n * sizeof(T)));
-    }
-    void deallocate(T* ptr, size_t n) {
-        if (n == 1 && !Pool::closed()) {
-            Pool& p = Pool::local();
-            if (p.kept < Pool::kMaxKept) {
-                auto* f = new (ptr) typename Pool::Free{p.head};
-                p.head = f;
-                ++p.kept;
-                return;
-            }
-        }
-        ::operator delete(ptr);
-    }
-    template <class U>
-    bool operator==(const PooledAllocator<U>&) const {
-        return true;
-    }
-};
-
-// Object memory by size, in steps of kGrain up to kLargest; bigger objects use the heap as they are.
-// Under the address sanitizer every object goes to the heap, so that a use after free is still caught.
+// Object memory by size, in steps of kGrain up to kLargest; bigger blocks use the heap as they are.
+// Boards are built and torn down many objects at a time, more than the allocator's per-thread cache
+// holds, so freed blocks, the objects' and their liveness blocks', wait on a per-thread list for the
+// next one instead. Under the address sanitizer every block goes to the heap, so that a use after free
+// is still caught.
 struct ObjectPool {
     static constexpr size_t kGrain = 16;
     static constexpr size_t kLargest = 2048;
     static constexpr size_t kSizes = kLargest / kGrain;
     // Blocks of one size kept beyond this go back to the heap.
-    static constexpr uint32_t kMaxKept = 1024;
+    static constexpr uint32_t kMaxKept = 4096;
     struct Free {
         Free* next;
     };
@@ -105,6 +36,7 @@ struct ObjectPool {
             }
         closed() = true;
     }
+    // Blocks released after the thread's pool is gone (a Ref held by a static) go straight to the heap.
     static bool& closed() {
         thread_local bool c = false;
         return c;
@@ -124,39 +56,59 @@ struct ObjectPool {
     static size_t sizeClass(size_t size) {
         return (size - 1) / kGrain;
     }
+
+    static void* take(size_t size) {
+        if (!pooled(size)) return ::operator new(size);
+        ObjectPool& p = local();
+        size_t c = sizeClass(size);
+        if (Free* f = p.head[c]) {
+            p.head[c] = f->next;
+            --p.kept[c];
+            return f;
+        }
+        return ::operator new((c + 1) * kGrain);
+    }
+    static void give(void* ptr, size_t size) {
+        if (pooled(size)) {
+            ObjectPool& p = local();
+            size_t c = sizeClass(size);
+            if (p.kept[c] < kMaxKept) {
+                p.head[c] = new (ptr) Free{p.head[c]};
+                ++p.kept[c];
+                return;
+            }
+        }
+        ::operator delete(ptr);
+    }
+};
+
+// The liveness blocks' allocator: memory from the object pool.
+template <class T>
+struct PooledAllocator {
+    using value_type = T;
+    PooledAllocator() = default;
+    template <class U>
+    PooledAllocator(const PooledAllocator<U>&) {}
+
+    T* allocate(size_t n) { return static_cast<T*>(ObjectPool::take(n * sizeof(T))); }
+    void deallocate(T* ptr, size_t n) { ObjectPool::give(ptr, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PooledAllocator<U>&) const {
+        return true;
+    }
 };
 }  // namespace
 
 void* Object::operator new(size_t size) {
-    if (!ObjectPool::pooled(size)) return ::operator new(size);
-    ObjectPool& p = ObjectPool::local();
-    size_t c = ObjectPool::sizeClass(size);
-    if (ObjectPool::Free* f = p.head[c]) {
-        p.head[c] = f->next;
-        --p.kept[c];
-        return f;
-    }
-    return ::operator new((c + 1) * ObjectPool::kGrain);
+    return ObjectPool::take(size);
 }
 
 void Object::operator delete(void* ptr, size_t size) {
-    if (!ptr) return;
-    if (ObjectPool::pooled(size)) {
-        ObjectPool& p = ObjectPool::local();
-        size_t c = ObjectPool::sizeClass(size);
-        if (p.kept[c] < ObjectPool::kMaxKept) {
-            p.head[c] = new (ptr) ObjectPool::Free{p.head[c]};
-            ++p.kept[c];
-            return;
-        }
-    }
-    ::operator delete(ptr);
+    if (ptr) ObjectPool::give(ptr, size);
 }
 
 void Object::prepareThreadMemory() {
     ObjectPool::local();
-    // A block made and dropped leaves this thread's liveness pool in place.
-    std::allocate_shared<Liveness>(PooledAllocator<Liveness>());
 }
 
 Object::Object() : id_(nextId++), liveness_(std::allocate_shared<Liveness>(PooledAllocator<Liveness>())) {}
