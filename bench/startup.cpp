@@ -85,25 +85,8 @@ void BM_BuildScene(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond);
 
-// All of it from the files, as the game starts.
-void BM_LoadAssets(benchmark::State& state) {
-    engine::KeyValueStore store;
-    engine::KeyValueStore::setInstance(&store);
-    for (auto _ : state) {
-        engine::AudioClip::clearCache();
-        auto s = std::make_unique<engine::Scene>();
-        engine::SceneLoader loader(*s);
-        if (!loader.loadAssets(GAME_ASSETS_DIR).ok()) return state.SkipWithError("the scene does not load");
-        state.PauseTiming();
-        s.reset();
-        state.ResumeTiming();
-    }
-    engine::KeyValueStore::setInstance(nullptr);
-}
-BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
-
-// As the game sees it: until loadAssets returns, with the parsed files still being freed elsewhere.
-void BM_LoadAssetsUntilReturned(benchmark::State& state) {
+// All of it from the files, with the loader's end (it frees the parsed files) timed when `untilFreed`.
+void loadAssets(benchmark::State& state, bool untilFreed) {
     engine::KeyValueStore store;
     engine::KeyValueStore::setInstance(&store);
     for (auto _ : state) {
@@ -111,12 +94,24 @@ void BM_LoadAssetsUntilReturned(benchmark::State& state) {
         auto s = std::make_unique<engine::Scene>();
         auto loader = std::make_unique<engine::SceneLoader>(*s);
         if (!loader->loadAssets(GAME_ASSETS_DIR).ok()) return state.SkipWithError("the scene does not load");
+        if (untilFreed) loader.reset();
         state.PauseTiming();
         loader.reset();
         s.reset();
         state.ResumeTiming();
     }
     engine::KeyValueStore::setInstance(nullptr);
+}
+
+// As the game starts.
+void BM_LoadAssets(benchmark::State& state) {
+    loadAssets(state, true);
+}
+BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
+
+// As the game sees it: until loadAssets returns, with the parsed files still being freed elsewhere.
+void BM_LoadAssetsUntilReturned(benchmark::State& state) {
+    loadAssets(state, false);
 }
 BENCHMARK(BM_LoadAssetsUntilReturned)->Unit(benchmark::kMillisecond);
 
