@@ -54,9 +54,7 @@ class GameObject : public Object {
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (!c->destroyPending_)
-                if (auto* t = c->template as<T>()) out.push_back(t);
+        appendComponents(out);
         return out;
     }
     // This object and its descendants, depth first.
@@ -71,9 +69,7 @@ class GameObject : public Object {
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto& c : components_)
-            if (!c->destroyPending_)
-                if (auto* t = c->template as<T>()) out.push_back(t);
+        appendComponents(out);
         for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     template <class T>
@@ -99,6 +95,13 @@ class GameObject : public Object {
   private:
     friend class Scene;
     friend class Transform;
+    // This object's live components of type T, added to `out`.
+    template <class T>
+    void appendComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (!c->destroyPending_)
+                if (auto* t = c->template as<T>()) out.push_back(t);
+    }
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool templateRoot_ = false;
