@@ -140,9 +140,7 @@ struct GlRenderer::Impl {
         drawnSky = skyLook;
         if (meshesSame && (skySame || (sky && !meshes.anyBlended()))) {
             if (!sceneHoldsLook) {
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, base.fbo);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
-                glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                gl::blitColour(base.fbo, sw, sh, scene.fbo, sw, sh);
                 sceneHoldsLook = true;
             }
             if (!skySame) {
@@ -218,9 +216,7 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
         if (weather || bloom) {
             if (!s.baseHoldsLook) {
                 s.base.ensure(sw, sh);
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scene.fbo);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.base.fbo);
-                glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                gl::blitColour(s.scene.fbo, sw, sh, s.base.fbo, sw, sh);
                 s.baseHoldsLook = true;
             }
             if (weather) s.weather.draw(s.shared, *sky, s.scene.fbo, sw, sh);
@@ -230,10 +226,7 @@ void GlRenderer::render(Scene& scene, int width, int height, uint32_t target) {
             s.base.release();
             s.baseHoldsLook = false;
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scene.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+        gl::blitColour(s.scene.fbo, sw, sh, target, width, height);
         s.stats.sceneWidth = sw;
         s.stats.sceneHeight = sh;
     } else {

@@ -82,6 +82,13 @@ std::string fragmentSource(const char* body, bool noise) {
     return std::string("#version 300 es\nprecision highp float;\n") + (noise ? shaders::kNoise : "") + body;
 }
 
+void blitColour(GLuint from, int fw, int fh, GLuint to, int tw, int th) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, fw, fh, 0, 0, tw, th, GL_COLOR_BUFFER_BIT,
+                      fw == tw && fh == th ? GL_NEAREST : GL_LINEAR);
+}
+
 void Target::ensure(int width, int height, Depth withDepth) {
     if (fbo && w == width && h == height) return;
     release();

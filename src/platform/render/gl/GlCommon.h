@@ -3,6 +3,7 @@
 // they switch often, so a value already set is not sent again.
 #include <GLES3/gl3.h>
 
+#include <cmath>
 #include <string>
 
 namespace engine::render::gl {
@@ -16,6 +17,16 @@ std::string fragmentSource(const char* body, bool noise);
 // rasteriser links LLVM) from this process's memory. Its load-time set-up runs through most of that
 // code once; later only shader compiles need parts of it, faulted back in from the page cache then.
 void releaseCompilerCode();
+
+// Copies the colour of framebuffer `from` (fw x fh) over framebuffer `to` (tw x th): a plain copy at
+// the same size, filtered when stretched or shrunk.
+void blitColour(GLuint from, int fw, int fh, GLuint to, int tw, int th);
+
+// A colour or light value rounded to 1/512: a change smaller than that does not show in an 8-bit pixel,
+// so the passes that keep what they drew compare values in these steps.
+inline float pixelStep(float v) {
+    return std::round(v * 512) / 512;
+}
 
 enum class Depth { None, DepthStencil };
 

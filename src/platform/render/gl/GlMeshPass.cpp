@@ -201,7 +201,7 @@ void MeshPass::frameUniforms(const std::vector<const Light*>& lights, bool anyLi
     // The sky's colours and the sun drift a little every frame; a change smaller than a pixel's step
     // would only stop a still scene from being kept.
     auto step = [](float* v, size_t count) {
-        for (size_t i = 0; i < count; ++i) v[i] = std::round(v[i] * 512) / 512;
+        for (size_t i = 0; i < count; ++i) v[i] = pixelStep(v[i]);
     };
     for (auto* v : {f.ambSky, f.ambGround, f.rim}) step(v, 3);
     step(f.fog, 4);

@@ -163,9 +163,7 @@ void BloomPass::draw(Shared& shared, const BloomVolume& v, GLuint target, int w,
     src_.ensure(bw, bh);
     a_.ensure(bw, bh);
     b_.ensure(bw, bh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, src_.fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    blitColour(target, w, h, src_.fbo, bw, bh);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, src_.tex);
     shared.state.useProgram(bright_);

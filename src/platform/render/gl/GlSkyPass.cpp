@@ -58,7 +58,7 @@ void SkyPass::update(Shared& shared, const SkyRenderer& sky, const Matrix4x4& in
     view.h = h;
     // A change smaller than a pixel's step does not redraw; the clock stays as it is.
     float look[kLook];
-    for (size_t i = 0; i + 1 < kLook; ++i) look[i] = std::round(values[3 + i] * 512) / 512;
+    for (size_t i = 0; i + 1 < kLook; ++i) look[i] = pixelStep(values[3 + i]);
     look[kLook - 1] = values[std::size(values) - 1];
 
     if (!full_.fbo || std::memcmp(&view, &view_, sizeof view) != 0) {
@@ -94,9 +94,7 @@ void SkyPass::drawBehind(Shared& shared, GLuint target) {
 }
 
 void SkyPass::copyTo(GLuint target) const {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, full_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glBlitFramebuffer(0, 0, full_.w, full_.h, 0, 0, full_.w, full_.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    blitColour(full_.fbo, full_.w, full_.h, target, full_.w, full_.h);
 }
 
 void SkyPass::shade(Shared& shared, const Matrix4x4& invViewProj, const float* v, int w, int h, int band) {
@@ -130,9 +128,7 @@ void SkyPass::shade(Shared& shared, const Matrix4x4& invViewProj, const float* v
     shared.fullscreen(shaded_.fbo, sw, sh);
     // The blit filters as the whole stretch would; the scissor keeps it to the band.
     glScissor(0, y0, w, y1 - y0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, shaded_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full_.fbo);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    blitColour(shaded_.fbo, sw, sh, full_.fbo, w, h);
     glDisable(GL_SCISSOR_TEST);
 }
 
