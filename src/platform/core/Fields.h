@@ -128,7 +128,6 @@ class FieldVisitor {
           collected_(&originalFields),
           map_(&map),
           original_(&original),
-          originalBase_(reinterpret_cast<uintptr_t>(&original)),
           cloneBase_(reinterpret_cast<uintptr_t>(&clone)),
           objectSize_(objectSize) {}
 
@@ -188,7 +187,7 @@ class FieldVisitor {
     const T* originalOf(const char* name, const T& clone) {
         uintptr_t at = reinterpret_cast<uintptr_t>(&clone) - cloneBase_;
         if (at < objectSize_ && sizeof(T) <= objectSize_ - at)
-            return reinterpret_cast<const T*>(originalBase_ + at);
+            return reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(original_) + at);
         if (!originalCollected_) collectOriginal();
         return collectedAs<T>(name);
     }
@@ -213,7 +212,6 @@ class FieldVisitor {
     bool holdsRefs_ = false;
     // Copying into a clone.
     Component* original_ = nullptr;
-    uintptr_t originalBase_ = 0;
     uintptr_t cloneBase_ = 0;
     size_t objectSize_ = 0;
     bool originalCollected_ = false;
