@@ -84,11 +84,17 @@ void* engine_lazy_resolve(const LazyLibrary* lib, int index) {
 
 namespace engine {
 
+namespace {
+template <class F>
+void forEachDependency(const LazyLibrary& lib, F&& f) {
+    for (const char* dep = lib.depends; *dep; dep += std::strlen(dep) + 1) f(dep);
+}
+}  // namespace
+
 std::vector<std::string> LibraryPreload::dependencies(const std::string& name) {
     std::vector<std::string> out;
     forEachLibrary([&](const LazyLibrary& lib) {
-        if (name == lib.name)
-            for (const char* dep = lib.depends; *dep; dep += std::strlen(dep) + 1) out.emplace_back(dep);
+        if (name == lib.name) forEachDependency(lib, [&](const char* dep) { out.emplace_back(dep); });
     });
     return out;
 }
@@ -106,7 +112,7 @@ LibraryPreload::LibraryPreload(std::vector<std::string> names) {
     thread_ = std::thread([libs] {
         for (auto* lib : libs) {
             if (__atomic_load_n(lib->handle, __ATOMIC_ACQUIRE)) continue;
-            for (auto& dep : dependencies(lib->name)) dlopen(dep.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+            forEachDependency(*lib, [](const char* dep) { dlopen(dep, RTLD_LAZY | RTLD_GLOBAL); });
             open(*lib, /*required=*/false);
         }
     });
