@@ -212,10 +212,12 @@ void BM_MeshPass(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// A scene of a camera alone: the clear of the scaled scene, its stretch to the frame, the read-back.
+// A scene of a camera alone: the clear of the scaled scene, its stretch to the frame, the read-back. The
+// background colour changes every frame, else an unchanged frame is not drawn at all.
 void BM_CompositePass(benchmark::State& state) {
     auto s = cameraOnly();
-    frames(state, *s);
+    Camera* cam = s->FindObjectsOfType<Camera>()[0];
+    frames(state, *s, [cam](int i) { cam->backgroundColor.b = i % 2 ? 0.5f : 0.6f; });
 }
 BENCHMARK(BM_CompositePass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -235,11 +237,21 @@ void BM_BloomPass(benchmark::State& state) {
 }
 BENCHMARK(BM_BloomPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The game screen's UI alone, no camera.
+// The game screen's UI alone, no camera. Every other frame has a quad more, so every frame draws it whole.
 void BM_UiPass(benchmark::State& state) {
     Scene s;
-    UiHook::set(gameUi);
-    frames(state, s);
+    int frame = 0;
+    UiHook::set([&frame](Scene& scene, UiDrawList& out) {
+        gameUi(scene, out);
+        if (frame % 2) {
+            UiVertex v[4] = {{0, 0, 0, 1, 255, 255, 255, 255},
+                             {1, 0, 1, 1, 255, 255, 255, 255},
+                             {1, 1, 1, 0, 255, 255, 255, 255},
+                             {0, 1, 0, 0, 255, 255, 255, 255}};
+            out.addQuad(v, 0);
+        }
+    });
+    frames(state, s, [&frame](int i) { frame = i; });
     UiHook::set({});
 }
 BENCHMARK(BM_UiPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

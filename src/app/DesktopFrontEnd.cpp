@@ -109,13 +109,15 @@ class DesktopSource : public FrameSource {
     }
 
     void present(engine::Scene& scene) override {
-        fit_.present(renderer_, scene);
-        SDL_GL_SwapWindow(window_);
+        if (fit_.present(renderer_, scene)) SDL_GL_SwapWindow(window_);
     }
 
   private:
     void windowEvent(Uint8 event) {
         if (event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_.follow();
+        if (event == SDL_WINDOWEVENT_EXPOSED || event == SDL_WINDOWEVENT_SHOWN ||
+            event == SDL_WINDOWEVENT_RESTORED)
+            fit_.lost();
         // The social SDK tells the game when it is hidden, so it can pause its time.
         if (event == SDL_WINDOWEVENT_MINIMIZED || event == SDL_WINDOWEVENT_HIDDEN)
             engine::SocialSdk::SetGameShown(false);

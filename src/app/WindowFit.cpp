@@ -46,6 +46,7 @@ WindowFit::~WindowFit() {
 }
 
 void WindowFit::follow() {
+    lost_ = true;
     SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
     drawW_ = std::max(drawW_, 1);
     drawH_ = std::max(drawH_, 1);
@@ -66,14 +67,16 @@ bool WindowFit::fingerToScreen(float fx, float fy, engine::Vector2& out) const {
     return toScreen(fx * float(ww), fy * float(wh), out);
 }
 
-void WindowFit::present(engine::render::GlRenderer& renderer, engine::Scene& scene) {
+bool WindowFit::present(engine::render::GlRenderer& renderer, engine::Scene& scene) {
     int gw = engine::Screen::width, gh = engine::Screen::height;
+    bool lost = lost_;
+    lost_ = false;
     if (drawW_ == gw && drawH_ == gh) {
-        renderer.render(scene, gw, gh, 0);
-        return;
+        if (lost) renderer.targetLost();
+        return renderer.render(scene, gw, gh, 0);
     }
     ensureTarget(gw, gh);
-    renderer.render(scene, gw, gh, fbo_);
+    if (!renderer.render(scene, gw, gh, fbo_, true) && !lost) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawW_, drawH_);
     glDisable(GL_SCISSOR_TEST);
@@ -86,11 +89,13 @@ void WindowFit::present(engine::render::GlRenderer& renderer, engine::Scene& sce
     glBlitFramebuffer(0, 0, gw, gh, view_.x, bottom, view_.x + view_.w, bottom + view_.h, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 void WindowFit::ensureTarget(int w, int h) {
     if (fbo_ && targetW_ == w && targetH_ == h) return;
     releaseTarget();
+    lost_ = true;
     targetW_ = w;
     targetH_ = h;
     glGenRenderbuffers(2, rb_);

@@ -39,8 +39,11 @@ class WindowFit {
     // A touch position, given as fractions of the window.
     bool fingerToScreen(float fx, float fy, engine::Vector2& out) const;
     // Draws a frame: straight into the window at the size the game started with, otherwise into a
-    // target of that size that is then scaled into the window between the bars.
-    void present(engine::render::GlRenderer& renderer, engine::Scene& scene);
+    // target of that size that is then scaled into the window between the bars. False when the window
+    // already shows this frame and needs no swap.
+    bool present(engine::render::GlRenderer& renderer, engine::Scene& scene);
+    // The window's picture is gone (uncovered, shown again): the next frame goes to it whole.
+    void lost() { lost_ = true; }
 
   private:
     void ensureTarget(int w, int h);
@@ -52,6 +55,7 @@ class WindowFit {
     uint32_t fbo_ = 0;
     uint32_t rb_[2] = {0, 0};
     int targetW_ = 0, targetH_ = 0;
+    bool lost_ = true;
 };
 
 // Smaller than this the game's texts cannot be read; a game started smaller keeps its own size.

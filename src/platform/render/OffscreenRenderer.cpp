@@ -7,6 +7,7 @@
 #include <link.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
@@ -29,6 +30,11 @@ void keepGraphicsDriverLoaded() {
         nullptr);
 }
 
+// EGL hands every renderer the same display and terminates it for all at once: the last renderer to go
+// terminates it.
+std::mutex displayUsersMutex;
+int displayUsers = 0;
+
 class OffscreenRenderer : public Renderer {
   public:
     ~OffscreenRenderer() override {
@@ -41,7 +47,8 @@ class OffscreenRenderer : public Renderer {
             eglDestroyContext(display_, context_);
         }
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-        eglTerminate(display_);
+        std::lock_guard lock(displayUsersMutex);
+        if (--displayUsers == 0) eglTerminate(display_);
     }
 
     std::string init() {
@@ -53,9 +60,13 @@ class OffscreenRenderer : public Renderer {
         if (!getPlatformDisplay) return "EGL has no eglGetPlatformDisplayEXT";
         display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display_ == EGL_NO_DISPLAY) return "no EGL surfaceless display";
-        if (!eglInitialize(display_, nullptr, nullptr)) {
-            display_ = EGL_NO_DISPLAY;
-            return "EGL could not be initialised";
+        {
+            std::lock_guard lock(displayUsersMutex);
+            if (!eglInitialize(display_, nullptr, nullptr)) {
+                display_ = EGL_NO_DISPLAY;
+                return "EGL could not be initialised";
+            }
+            ++displayUsers;
         }
         keepGraphicsDriverLoaded();
         if (!eglBindAPI(EGL_OPENGL_ES_API)) return "EGL has no OpenGL ES";
@@ -115,8 +126,9 @@ class OffscreenRenderer : public Renderer {
             }
             width_ = width;
             height_ = height;
+            gl_->targetLost();
         }
-        gl_->render(scene, width, height, fbo_);
+        gl_->render(scene, width, height, fbo_, true);
         glFinish();
         rendered_ = true;
         return "";

@@ -334,6 +334,101 @@ TEST_F(OffscreenRender, WeatherAndBloomOverAStillSceneDoNotPileUp) {
     }
 }
 
+// Whatever of a frame is drawn again over the last one (a part of the UI, the weather's streaks and
+// flakes) leaves the frame exactly as a renderer that draws it whole from nothing.
+TEST_F(OffscreenRender, AFrameDrawnOverTheLastEqualsItDrawnWhole) {
+    struct Ui {
+        Rgb colour{255, 0, 0};
+        float x = 10;
+        bool extra = false;
+    };
+    Image checker;
+    checker.width = checker.height = 2;
+    checker.pixels = {255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 128};
+    struct Case {
+        const char* what;
+        bool snow, glow;
+        std::function<void(Ui&, int image)> change;
+    } cases[] = {
+        {"a quad changes colour", false, false,
+         [](Ui& ui, int) {
+             ui.colour = {0, 255, 0};
+         }},
+        {"a quad moves", false, false, [](Ui& ui, int) { ui.x = 70; }},
+        {"a quad comes", false, false, [](Ui& ui, int) { ui.extra = true; }},
+        {"an image changes", false, false,
+         [&](Ui&, int image) {
+             Image other = checker;
+             other.pixels[0] = 0;
+             ImageRegistry::update(image, other);
+         }},
+        {"nothing", false, false, [](Ui&, int) {}},
+        {"the snow falls on", true, false, [](Ui&, int) {}},
+        {"the snow falls on while a quad moves", true, false, [](Ui& ui, int) { ui.x = 70; }},
+        {"the snow falls on while a quad comes", true, false, [](Ui& ui, int) { ui.extra = true; }},
+        {"a quad moves in the glow", false, true, [](Ui& ui, int) { ui.x = 70; }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        box("Box", {0.5f, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
+        SkyRenderer* sky = plainSky({0.1f, 0.2f, 0.5f, 1}, {0.3f, 0.4f, 0.6f, 1}, {0.1f, 0.3f, 0.1f, 1});
+        sky->snow = c.snow ? 1 : 0;
+        if (c.glow) bloom();
+        int image = ImageRegistry::add(checker);
+        Ui ui;
+        UiHook::set([&ui, image](Scene&, UiDrawList& out) {
+            quad(out, 0, 180, 120, 240, {255, 255, 255}, 0);
+            out.vertices.back().a = out.vertices[out.vertices.size() - 2].a = 128;  // a fading panel
+            quad(out, ui.x, 20, ui.x + 30, 50, ui.colour);
+            quad(out, 40, 90, 80, 130, {255, 255, 255}, image, ScissorRect{40, 90, 30, 40});
+            if (ui.extra) quad(out, 90, 200, 110, 220, {0, 0, 255});
+        });
+        Time::time = 5.3f;
+        for (int i = 0; i < 5; ++i) render();
+        c.change(ui, image);
+        Time::time = 5.5f;
+        Frame over = render();
+        auto fresh = createOffscreenRenderer();
+        Frame whole;
+        ASSERT_EQ(fresh->renderFrame(*scene, W, H), "");
+        ASSERT_EQ(fresh->readPixels(whole.rgba, whole.w, whole.h), "");
+        ASSERT_EQ(over.rgba.size(), whole.rgba.size());
+        int differ = 0;
+        for (size_t i = 0; i < over.rgba.size(); ++i) differ += over.rgba[i] != whole.rgba[i];
+        EXPECT_EQ(differ, 0) << "bytes that differ";
+    }
+}
+
+// The weather falls behind the UI, wherever the UI draws anything: under an opaque panel and under a
+// faint one alike, and not where a UI image is clear.
+TEST_F(OffscreenRender, WeatherFallsBehindTheUi) {
+    auto* sky = plainSky({0.1f, 0.1f, 0.15f, 1}, {0.1f, 0.1f, 0.15f, 1}, {0.1f, 0.1f, 0.15f, 1});
+    Image clear;
+    clear.width = clear.height = 1;
+    clear.pixels = {0, 0, 0, 0};
+    int id = ImageRegistry::add(clear);
+    UiHook::set([id](Scene&, UiDrawList& out) {
+        quad(out, 0, 0, 40, 240, {20, 20, 20});
+        UiVertex faint[4] = {vtx(40, 0, 0, 0, {20, 20, 20}, 2), vtx(80, 0, 0, 0, {20, 20, 20}, 2),
+                             vtx(80, 240, 0, 0, {20, 20, 20}, 2), vtx(40, 240, 0, 0, {20, 20, 20}, 2)};
+        out.addQuad(faint, 0);
+        quad(out, 80, 0, 120, 240, {255, 255, 255}, id);
+    });
+    Frame dry = render();
+    sky->snow = sky->rain = 1;
+    int lit[3] = {};
+    for (int i = 0; i < 4; ++i, Time::time += 0.3f) {
+        Frame wet = render();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                lit[x / 40] += wet.at(x, y).brightness() > dry.at(x, y).brightness() + 30;
+    }
+    EXPECT_EQ(lit[0], 0) << "under the opaque panel";
+    EXPECT_EQ(lit[1], 0) << "under the faint panel";
+    EXPECT_GT(lit[2], 100) << "under the clear image";
+}
+
 // A switched-off light goes dark; it does not bring back the default light of a scene without lights.
 TEST_F(OffscreenRender, LightsSwitchOnAndOff) {
     box("Grey", {}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});

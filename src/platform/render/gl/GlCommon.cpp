@@ -89,14 +89,17 @@ void blitColour(GLuint from, int fw, int fh, GLuint to, int tw, int th) {
                       fw == tw && fh == th ? GL_NEAREST : GL_LINEAR);
 }
 
-void Target::ensure(int width, int height, Depth withDepth) {
+void Target::ensure(int width, int height, Depth withDepth, Format format) {
     if (fbo && w == width && h == height) return;
     release();
     w = width;
     h = height;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (format == Format::R8)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -3,6 +3,7 @@
 // they switch often, so a value already set is not sent again.
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -28,13 +29,37 @@ inline float pixelStep(float v) {
     return std::round(v * 512) / 512;
 }
 
+// Framebuffer pixels [x0, x1) x [y0, y1), origin bottom left.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    static PixelRect whole(int w, int h) { return {0, 0, w, h}; }
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    bool operator==(const PixelRect&) const = default;
+    // Grows to cover `r` too.
+    void add(const PixelRect& r) {
+        if (r.empty()) return;
+        if (empty()) {
+            *this = r;
+            return;
+        }
+        x0 = std::min(x0, r.x0), y0 = std::min(y0, r.y0), x1 = std::max(x1, r.x1), y1 = std::max(y1, r.y1);
+    }
+    PixelRect within(const PixelRect& r) const {
+        return {std::max(x0, r.x0), std::max(y0, r.y0), std::min(x1, r.x1), std::min(y1, r.y1)};
+    }
+    // Restricts drawing to this rectangle.
+    void scissor() const { glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)); }
+};
+
 enum class Depth { None, DepthStencil };
+enum class Format { Rgba8, R8 };
 
 // A colour texture, optionally with a depth and stencil buffer, rendered into through its framebuffer.
 struct Target {
     GLuint fbo = 0, tex = 0, depth = 0;
     int w = 0, h = 0;
-    void ensure(int width, int height, Depth withDepth = Depth::None);
+    void ensure(int width, int height, Depth withDepth = Depth::None, Format format = Format::Rgba8);
     void release();
     Target() = default;
     Target(const Target&) = delete;

@@ -82,10 +82,67 @@ void snowFlakes(Quads& q, float amount, double time) {
 
 }  // namespace
 
+namespace {
+
+// A fragment shader's source with its test against the UI mask.
+std::string maskedSource(const char* body) {
+    return fragmentSource((std::string(shaders::kUnderUi) + body).c_str(), false);
+}
+
+}  // namespace
+
+std::string StretchPass::link(Program& p, const char* vs, const std::string& fs) {
+    std::string err;
+    p.id = linkProgram(vs, fs, err);
+    p.scene = glGetUniformLocation(p.id, "uScene");
+    p.invSize = glGetUniformLocation(p.id, "uInvSize");
+    p.uiMask = glGetUniformLocation(p.id, "uUiMask");
+    return p.id ? "" : err;
+}
+
+std::string StretchPass::init() {
+    std::string err = link(whole_, shaders::kFullscreenVs, fragmentSource(shaders::kStretchFs, false));
+    return err.empty() ? link(triangles_, shaders::kWeatherVs, maskedSource(shaders::kStretchFs)) : err;
+}
+
+StretchPass::~StretchPass() {
+    for (GLuint p : {whole_.id, triangles_.id})
+        if (p) glDeleteProgram(p);
+}
+
+void StretchPass::use(Shared& shared, const Program& p, GLuint scene, int w, int h) {
+    shared.state.useProgram(p.id);
+    glUniform1i(p.scene, 0);
+    glUniform2f(p.invSize, 1.0f / float(w), 1.0f / float(h));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene);
+}
+
+void StretchPass::draw(Shared& shared, GLuint scene, GLuint target, int w, int h) {
+    use(shared, whole_, scene, w, h);
+    shared.fullscreen(target, w, h);
+}
+
+void StretchPass::drawTriangles(Shared& shared, GLuint scene, GLuint uiMask, GLuint target, int w, int h,
+                                GLuint vao, GLsizei vertices) {
+    use(shared, triangles_, scene, w, h);
+    glUniform1i(triangles_.uiMask, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, uiMask);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    shared.state.bindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+}
+
 std::string WeatherPass::init() {
     std::string err;
     prog_ = linkProgram(shaders::kWeatherVs, fragmentSource(shaders::kWeatherFs, false), err);
     if (!prog_) return err;
+    masked_ = linkProgram(shaders::kWeatherVs, maskedSource(shaders::kWeatherFs), err);
+    if (!masked_) return err;
+    mask_ = glGetUniformLocation(masked_, "uUiMask");
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -100,30 +157,40 @@ std::string WeatherPass::init() {
 }
 
 WeatherPass::~WeatherPass() {
-    if (prog_) glDeleteProgram(prog_);
+    for (GLuint p : {prog_, masked_})
+        if (p) glDeleteProgram(p);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
 }
 
-// Each streak and flake is a small quad, so the pass costs the pixels the weather covers rather than the
-// whole screen's.
-void WeatherPass::draw(Shared& shared, const SkyRenderer& sky, GLuint target, int w, int h) {
+void WeatherPass::draw(Shared& shared, const SkyRenderer& sky, GLuint uiMask, GLuint target, int w, int h) {
     vertices_.clear();
     Quads q{vertices_, float(w) / float(h)};
     if (float rain = Mathf::Clamp01(sky.rain); rain > 0) rainStreaks(q, rain, Time::time);
     if (float snow = Mathf::Clamp01(sky.snow); snow > 0) snowFlakes(q, snow, Time::time);
+    drawn_ = GLsizei(vertices_.size() / 5);
     if (vertices_.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
-    shared.state.useProgram(prog_);
+    shared.state.useProgram(uiMask ? masked_ : prog_);
+    if (uiMask) {
+        glUniform1i(mask_, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, uiMask);
+    }
     shared.state.bindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(float)), vertices_.data(),
                  GL_STREAM_DRAW);
     shared.state.blend(true);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size() / 5));
+    glDrawArrays(GL_TRIANGLES, 0, drawn_);
     shared.state.blend(false);
+}
+
+void WeatherPass::erase(Shared& shared, StretchPass& stretch, GLuint scene, GLuint uiMask, GLuint target,
+                        int w, int h) {
+    if (drawn_ > 0) stretch.drawTriangles(shared, scene, uiMask, target, w, h, vao_, drawn_);
 }
 
 std::string BloomPass::init() {

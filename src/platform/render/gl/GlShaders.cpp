@@ -165,10 +165,20 @@ void main() {
 }
 )";
 
+// What a pass drawn behind the UI, under UI_MASK, tests first.
+const char* const kUnderUi = R"(
+#define UI_MASK
+uniform sampler2D uUiMask;  // non-zero where the UI draws
+bool underUi() { return texelFetch(uUiMask, ivec2(gl_FragCoord.xy), 0).r > 0.0; }
+)";
+
 const char* const kWeatherFs = R"(
 in vec3 vShape;  // z: 0 rain, 1 snow
 out vec4 frag;
 void main() {
+#ifdef UI_MASK
+    if (underUi()) discard;
+#endif
     float a;
     if (vShape.z > 0.5) {
         a = 0.9 * (1.0 - smoothstep(0.5, 1.0, length(vShape.xy)));
@@ -250,6 +260,38 @@ in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 frag;
 void main() { frag = texture(uTex, vUv) * vColor; }
+)";
+
+// The scene stretched over the frame, sampled at each pixel's own centre: whatever draws a pixel again
+// gets the value the whole stretch gave it.
+const char* const kStretchFs = R"(
+uniform sampler2D uScene;
+uniform vec2 uInvSize;  // of the frame
+out vec4 frag;
+void main() {
+#ifdef UI_MASK
+    if (underUi()) discard;
+#endif
+    frag = texture(uScene, gl_FragCoord.xy * uInvSize);
+}
+)";
+
+// Where the UI draws anything at all, for the weather to fall behind it; with TEXTURED, through the
+// batch's image. Goes after a version and the UI's precision.
+const char* const kUiMaskFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() {
+#ifdef TEXTURED
+    float a = texture(uTex, vUv).a * vColor.a;
+#else
+    float a = vColor.a;
+#endif
+    if (a <= 0.0) discard;
+    frag = vec4(1.0);
+}
 )";
 
 // Plain-coloured UI quads skip the texture fetch, the dearest step of a software rasteriser's pixel.

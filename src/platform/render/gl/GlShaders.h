@@ -9,6 +9,7 @@ extern const char* const kFullscreenVs;
 extern const char* const kNoise;
 extern const char* const kSkyFs;
 extern const char* const kSkyBehindFs;
+extern const char* const kUnderUi;
 extern const char* const kWeatherVs;
 extern const char* const kWeatherFs;
 extern const char* const kBrightFs;
@@ -18,5 +19,7 @@ extern const char* const kGlowFs;
 extern const char* const kUiVs;
 extern const char* const kUiFs;
 extern const char* const kUiPlainFs;
+extern const char* const kUiMaskFs;
+extern const char* const kStretchFs;
 
 }  // namespace engine::render::gl::shaders
