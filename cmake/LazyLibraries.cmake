@@ -2,8 +2,9 @@
 #
 # Linked the usual way, SDL, SDL_mixer, curl, GL/EGL and the text shapers bring about a hundred shared
 # libraries that the dynamic loader maps and relocates before main, although a headless run uses curl
-# alone and a run that only rejects a flag uses none. `lazy_library(name TARGET imported FILE lib)`
-# makes `lazy::name`: the imported target's headers, and a stub for each function the library exports.
+# alone and a run that only rejects a flag uses none. `lazy_library(name TARGET imported FILE lib
+# [EXCEPT function...])` makes `lazy::name`: the imported target's headers, and a stub for each function
+# the library exports but those named, which the game defines itself.
 # A stub jumps through a table; the first call of a function opens the library (dlopen) and fills its
 # entry (LazyLibraries.cpp). `engine::LibraryPreload` opens libraries early on a thread of its own.
 #
@@ -94,7 +95,7 @@ function(lazy_soname file out)
 endfunction()
 
 function(lazy_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TARGET;FILE" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TARGET;FILE" "EXCEPT")
   add_library(lazy_${name} INTERFACE)
   add_library(lazy::${name} ALIAS lazy_${name})
   if(NOT GAME_LAZY_LIBRARIES)
@@ -118,7 +119,7 @@ function(lazy_library name)
   lazy_soname(${real} soname)
   set(out ${CMAKE_BINARY_DIR}/lazy/${name}.S)
   # Written anew only when the library changes.
-  set(stamp "${real} ${soname} with dependencies in order")
+  set(stamp "${real} ${soname} with dependencies in order, except ${arg_EXCEPT}")
   if(NOT EXISTS ${out} OR NOT "${LAZY_${name}_STAMP}" STREQUAL "${stamp}")
     execute_process(COMMAND ${CMAKE_NM} -D --defined-only ${real} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -131,6 +132,9 @@ function(lazy_library name)
       list(APPEND names ${fn})
     endforeach()
     list(REMOVE_DUPLICATES names)
+    if(arg_EXCEPT)
+      list(REMOVE_ITEM names ${arg_EXCEPT})
+    endif()
     list(SORT names)
     list(LENGTH names count)
     if(count EQUAL 0)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 namespace {
 ::Window watched = 0;
@@ -45,4 +46,22 @@ bool OutsideClose::gone() const {
 
 void OutsideClose::settle() {
     if (display) XSync(display, False);
+}
+
+// Mesa's GLX software path asks X for its window's size every frame and uses the answer even when the
+// request failed, as it does once the window is destroyed from outside: sizes it never set, then
+// drawing out of bounds. The game exports this XGetGeometry in place of Xlib's, and answers a failed
+// request with zeros, as Mesa's EGL path reads one.
+extern "C" Status XGetGeometry(Display* d, Drawable drawable, Window* root, int* x, int* y, unsigned* width,
+                               unsigned* height, unsigned* border, unsigned* depth) {
+    using Real =
+        Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    static const Real real = [] {
+        void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return xlib ? reinterpret_cast<Real>(dlsym(xlib, "XGetGeometry")) : nullptr;
+    }();
+    *root = 0;
+    *x = *y = 0;
+    *width = *height = *border = *depth = 0;
+    return real ? real(d, drawable, root, x, y, width, height, border, depth) : 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A window destroyed from outside (a window manager's kill, xdotool windowclose) ends the game like a
 // close request. X reports requests on the vanished window as errors, which would otherwise end the
-// process at once.
+// process at once; the graphics driver's questions about its size get zeros (XGetGeometry, in the .cpp).
 struct SDL_Window;
 union SDL_Event;
 
