@@ -11,7 +11,11 @@ bool windowGone = false;
 XErrorHandler previousHandler = nullptr;
 
 int onXError(Display* d, XErrorEvent* error) {
-    if (watched && error->resourceid == watched) {
+    // Once the window is gone, a missing window or drawable is one that went with it: SDL, for one, asks
+    // for the window's parent and then uses the parent it never got.
+    bool followsFromTheWindow =
+        windowGone && (error->error_code == BadWindow || error->error_code == BadDrawable);
+    if (watched && (error->resourceid == watched || followsFromTheWindow)) {
         windowGone = true;
         return 0;
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The window destroyed from outside (xdotool windowclose) while the game draws every frame: the level's
-# board under snow, whose flakes move each frame. The game ends with status 0 each time, as on a close
-# request; the window's drawing never reads a size X could not give for a window that is gone.
+# The window destroyed from outside (xdotool windowclose) while the game draws every frame: the home
+# screen under snow, whose flakes move each frame. The game ends with status 0 each time, as on a close
+# request: neither the graphics driver nor SDL trips over what X can no longer say of a window that is gone.
 source "$(dirname "$0")/lib/common.sh"
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "desktop destroyed: $tool is missing (run scripts/bootstrap)"; exit 1; }
@@ -16,8 +16,8 @@ for run in 1 2 3 4 5 6; do
   pid=$!
   _e2e_bg_pids+=("$pid")
   game_window "$work/run$run.log"
-  # Each run closes a little later, somewhere else in a frame.
-  sleep "1.$((run * 13 % 10))"
+  # Each run closes at another moment, from just after the window shows to well into the level.
+  sleep "$((run % 2)).$((run * 13 % 10))"
   xdotool windowclose "$win"
   status=0
   wait "$pid" || status=$?
