@@ -18,10 +18,6 @@ for run in 1 2 3 4 5 6; do
   game_window "$work/run$run.log"
   # Each run closes at another moment, from just after the window shows to well into the level.
   sleep "$((run % 2)).$((run * 13 % 10))"
-  xdotool windowclose "$win"
-  status=0
-  wait "$pid" || status=$?
-  _e2e_bg_pids=("${_e2e_bg_pids[@]/$pid}")
-  [ "$status" = 0 ] || { tail -20 "$work/run$run.log"; echo "run $run ended with status $status"; exit 1; }
+  close_window "$pid" "$work/run$run.log"
 done
 echo "desktop destroyed mid-frame: ok"

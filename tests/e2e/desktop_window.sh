@@ -94,11 +94,7 @@ for level in 1 2 3; do
 done
 shot "level4_540x1170"
 
-xdotool windowclose "$win"
-status=0
-wait "$pid" || status=$?
-_e2e_bg_pids=("${_e2e_bg_pids[@]/$pid}")
-[ "$status" = 0 ] || { tail -20 "$work/window.log"; echo "the game ended with status $status after windowclose"; exit 1; }
+close_window "$pid" "$work/window.log"
 if grep -q "X Error" "$work/window.log"; then grep -A5 "X Error" "$work/window.log"; exit 1; fi
 got="$(stored window activeLevel)"
 [ "$got" = 4 ] || { echo "stored level after the window run is $got, expected 4"; exit 1; }

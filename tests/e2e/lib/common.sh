@@ -28,6 +28,8 @@
 #   xvfb_start WxH                        an X server of the script's own, on a display it picks; sets DISPLAY
 #   game_window LOG                       waits (up to 30 s) for the game's window, moves it to 0,0 and sets
 #                                         win to its id; shows the end of LOG and fails when none comes
+#   close_window PID LOG                  destroys the window $win from outside (xdotool windowclose) and
+#                                         fails, showing the end of LOG, unless the game PID ends with 0
 #   E2E_SHOTS=DIR                         keeps the PNG files left in $work in DIR at exit
 #
 # Reading what the game wrote (all with python3)
@@ -99,6 +101,14 @@ game_window() {
   done
   [ -n "$win" ] || { tail -20 "$1"; echo "no game window"; exit 1; }
   xdotool windowmove "$win" 0 0
+}
+
+close_window() {
+  local pid="$1" log="$2" status=0
+  xdotool windowclose "$win"
+  wait "$pid" || status=$?
+  _e2e_bg_pids=("${_e2e_bg_pids[@]/$pid}")
+  [ "$status" = 0 ] || { tail -20 "$log"; echo "the game ended with status $status after windowclose"; exit 1; }
 }
 
 run_game() {
