@@ -230,10 +230,11 @@ void BM_WeatherPass(benchmark::State& state) {
 }
 BENCHMARK(BM_WeatherPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The bloom's strength changes every frame, else the glow over an unchanged scene is kept.
 void BM_BloomPass(benchmark::State& state) {
     auto s = cameraOnly();
-    s->createObject("Bloom")->AddComponent<BloomVolume>();
-    frames(state, *s);
+    auto* bloom = s->createObject("Bloom")->AddComponent<BloomVolume>();
+    frames(state, *s, [bloom](int i) { bloom->intensity = i % 2 ? 0.8f : 0.81f; });
 }
 BENCHMARK(BM_BloomPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

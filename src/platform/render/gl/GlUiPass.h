@@ -23,8 +23,6 @@ class UiPass {
     void draw(Shared& shared, int w, int h, const PixelRect& clip);
     // Marks in R8 framebuffer `mask` of w x h, within `clip`, the pixels the list drawn last draws on.
     void drawMask(Shared& shared, int w, int h, const PixelRect& clip, GLuint mask);
-    // The next build compares with nothing.
-    void forget() { drawnValid_ = false; }
     int batches = 0;
 
   private:
