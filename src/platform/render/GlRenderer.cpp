@@ -138,8 +138,7 @@ struct GlRenderer::Impl {
     // that, are not drawn again: a still board costs no more than a copy, if that. When only the sky has
     // changed, it goes in again behind the meshes, where the depth buffer shows nothing was drawn.
     bool drawScene(const Camera& cam, int sw, int sh, BloomLook bloomLook) {
-        if (scene.w != sw || scene.h != sh) forgetScene();
-        scene.ensure(sw, sh, gl::Depth::DepthStencil);
+        if (scene.ensure(sw, sh, gl::Depth::DepthStencil)) forgetScene();
         Matrix4x4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
         Vector3 camPos = cam.transform().position();
         const SkyRenderer* sky = skyRenderer;
@@ -303,8 +302,7 @@ bool GlRenderer::render(Scene& scene, int width, int height, uint32_t target, bo
         s.ui.draw(s.shared, width, height, changed);
     }
     if (now.weather && targetKeeps) {
-        if (s.uiMask.w != width || s.uiMask.h != height) s.uiMaskHeld = false;
-        s.uiMask.ensure(width, height, gl::Depth::None, gl::Format::R8);
+        if (s.uiMask.ensure(width, height, gl::Depth::None, gl::Format::R8)) s.uiMaskHeld = false;
         gl::PixelRect stale = s.uiMaskHeld ? uiChanged : frame;
         if (!stale.empty()) s.ui.drawMask(s.shared, width, height, stale, s.uiMask.fbo);
         s.uiMaskHeld = true;

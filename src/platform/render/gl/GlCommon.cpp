@@ -89,8 +89,8 @@ void blitColour(GLuint from, int fw, int fh, GLuint to, int tw, int th) {
                       fw == tw && fh == th ? GL_NEAREST : GL_LINEAR);
 }
 
-void Target::ensure(int width, int height, Depth withDepth, Format format) {
-    if (fbo && w == width && h == height) return;
+bool Target::ensure(int width, int height, Depth withDepth, Format format) {
+    if (fbo && w == width && h == height) return false;
     release();
     w = width;
     h = height;
@@ -113,6 +113,7 @@ void Target::ensure(int width, int height, Depth withDepth, Format format) {
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
+    return true;
 }
 
 void Target::release() {

@@ -59,7 +59,8 @@ enum class Format { Rgba8, R8 };
 struct Target {
     GLuint fbo = 0, tex = 0, depth = 0;
     int w = 0, h = 0;
-    void ensure(int width, int height, Depth withDepth = Depth::None, Format format = Format::Rgba8);
+    // Allocates the buffers at this size unless they have it; true when it did, and they hold nothing yet.
+    bool ensure(int width, int height, Depth withDepth = Depth::None, Format format = Format::Rgba8);
     void release();
     Target() = default;
     Target(const Target&) = delete;

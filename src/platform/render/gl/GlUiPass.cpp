@@ -57,18 +57,27 @@ UiPass::~UiPass() {
     glDeleteBuffers(2, bufs);
 }
 
+namespace {
+
+// An image with a size and as many pixels as that size needs.
+bool readable(const Image* img) {
+    if (!img || img->width <= 0 || img->height <= 0) return false;
+    size_t bytes =
+        size_t(img->width) * size_t(img->height) * (img->format == Image::Format::Coverage ? 1 : 4);
+    return img->pixels.size() >= bytes;
+}
+
+}  // namespace
+
 GLuint UiPass::texture(int id) {
     const Image* img = ImageRegistry::get(id);
-    if (!img || img->width <= 0 || img->height <= 0) return 0;
+    if (!readable(img)) return 0;
     Texture& t = textures_[id];
     if (!t.id) glGenTextures(1, &t.id);
     if (t.version != img->version) {
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        bool coverage = img->format == Image::Format::Coverage;
-        size_t bytes = size_t(img->width) * size_t(img->height) * (coverage ? 1 : 4);
-        if (img->pixels.size() < bytes) return 0;
-        if (coverage) {
+        if (img->format == Image::Format::Coverage) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img->width, img->height, 0, GL_RED, GL_UNSIGNED_BYTE,
                          img->pixels.data());
             const GLint white[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
@@ -88,10 +97,7 @@ GLuint UiPass::texture(int id) {
 
 uint32_t UiPass::imageVersion(int id) {
     const Image* img = ImageRegistry::get(id);
-    if (!img || img->width <= 0 || img->height <= 0) return 0;
-    size_t bytes =
-        size_t(img->width) * size_t(img->height) * (img->format == Image::Format::Coverage ? 1 : 4);
-    return img->pixels.size() < bytes ? 0 : img->version;
+    return readable(img) ? img->version : 0;
 }
 
 namespace {
